@@ -1,0 +1,37 @@
+# Thin wrapper over CMake. `make run` builds in Release and runs the GPU study;
+# `make test` builds and runs every test twice: a normal build and an
+# AddressSanitizer/UBSan build in which any sanitizer report fails the run.
+JOBS ?= $(shell nproc 2>/dev/null || echo 4)
+RUN_N ?= 20
+RUN_DIR ?= build/run-output
+
+.PHONY: all build run test test-normal test-sanitize clean
+
+all: build
+
+build:
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DGPUSIM_TESTS=OFF
+	cmake --build build -j $(JOBS) --target gpusim
+
+run: build
+	mkdir -p $(RUN_DIR)
+	./build/gpusim -N $(RUN_N) -n 10 -a $(RUN_DIR)/gpu.csv -b $(RUN_DIR)/gpu.bin
+	@echo "--- $(RUN_DIR)/gpu.csv"
+	@cat $(RUN_DIR)/gpu.csv
+
+test: test-normal test-sanitize
+
+test-normal:
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-test -j $(JOBS)
+	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DGPUSIM_SANITIZE=ON
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build build-test build-asan

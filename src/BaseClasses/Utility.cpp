@@ -1,0 +1,3 @@
+#include "BaseClasses/Utility.h"
+
+int GlobalDebugLevel = 0;
