@@ -1,0 +1,26 @@
+#include "Simulator/DataPacket.h"
+
+#include <cstddef>
+#include <new>
+
+#include "BaseClasses/StandardErrors.h"
+
+DataPacket::DataPacket(int clientId, int experimentNumber, int numPV, int maxNumReports)
+    : _clientId(clientId),
+      _experimentNumber(experimentNumber),
+      _numPV(numPV > 0 ? numPV : 0),
+      _maxNumReports(maxNumReports > 0 ? maxNumReports : 0),
+      _numObs(nullptr),
+      _observations(nullptr) {
+  // The product is taken in size_t: a large report size times the variable
+  // count may not fit an int.
+  std::size_t slots = static_cast<std::size_t>(_numPV) * static_cast<std::size_t>(_maxNumReports);
+  _numObs = new (std::nothrow) int[_numPV > 0 ? _numPV : 1]();
+  _observations = new (std::nothrow) double[slots > 0 ? slots : 1]();
+  if (_numObs == nullptr || _observations == nullptr) MemoryAllocationError();
+}
+
+DataPacket::~DataPacket() {
+  delete[] _numObs;
+  delete[] _observations;
+}

@@ -1,0 +1,47 @@
+#ifndef DATAPACKET_H
+#define DATAPACKET_H
+
+#include <cstddef>
+
+// One report: up to _maxNumReports observations for each of _numPV
+// performance variables. Observation r of variable pv sits at
+// r + pv * _maxNumReports, so each variable's observations are contiguous.
+// Indices are not checked: callers keep pv below the variable count and the
+// slot below the report size.
+class DataPacket {
+ public:
+  DataPacket(int clientId, int experimentNumber, int numPV, int maxNumReports);
+  ~DataPacket();
+  DataPacket(const DataPacket&) = delete;
+  DataPacket& operator=(const DataPacket&) = delete;
+
+  void SetClientId(int id) { _clientId = id; }
+  void SetExperimentNum(int num) { _experimentNumber = num; }
+  void SetObs(int pv, int reportNum, double value) {
+    _observations[Slot(pv) + static_cast<std::size_t>(reportNum)] = value;
+  }
+  void SetNumObs(int pv, int num) { _numObs[pv] = num; }
+
+  int GetNumObs(int pv) const { return _numObs[pv]; }
+  double* GetObsArray(int pv) { return _observations + Slot(pv); }
+  const double* GetObsArray(int pv) const { return _observations + Slot(pv); }
+
+  int GetClientId() const { return _clientId; }
+  int GetExperimentNum() const { return _experimentNumber; }
+  int GetNumPV() const { return _numPV; }
+  int GetMaxNumReports() const { return _maxNumReports; }
+
+ private:
+  std::size_t Slot(int pv) const {
+    return static_cast<std::size_t>(pv) * static_cast<std::size_t>(_maxNumReports);
+  }
+
+  int _clientId;
+  int _experimentNumber;
+  int _numPV;
+  int _maxNumReports;
+  int* _numObs;
+  double* _observations;
+};
+
+#endif
