@@ -16,8 +16,8 @@ build:
 run: build
 	mkdir -p $(RUN_DIR)
 	./build/gpusim -N $(RUN_N) -n 10 -a $(RUN_DIR)/gpu.csv -b $(RUN_DIR)/gpu.bin
-	@echo "--- $(RUN_DIR)/gpu.csv"
-	@cat $(RUN_DIR)/gpu.csv
+	@if [ -f $(RUN_DIR)/gpu.csv ]; then echo "--- $(RUN_DIR)/gpu.csv"; cat $(RUN_DIR)/gpu.csv; \
+	 else echo "--- no CSV file was written (result files are not built yet)"; fi
 
 test: test-normal test-sanitize
 

@@ -1,1 +1,28 @@
-int main() { return 0; }
+#include <iostream>
+#include <new>
+
+#include "BaseClasses/StandardErrors.h"
+#include "Simulator/SimulatorClass.h"
+
+namespace {
+
+int RunSimulator(int argc, char** argv) {
+  SimulatorClass simulator(argc, argv);
+  std::cout << "SIMULATOR::Preparing to run()" << std::endl;
+  simulator.Run();
+  std::cout << "SIMULATOR::MAIN()-GOOD EXIT" << std::endl;
+  std::cerr << "SIMULATOR::MAIN()-GOOD EXIT" << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // An allocation that fails anywhere ends the program with the framework's
+  // allocation report and status 1.
+  try {
+    return RunSimulator(argc, argv);
+  } catch (const std::bad_alloc&) {
+    MemoryAllocationError();
+  }
+}

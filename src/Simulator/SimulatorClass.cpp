@@ -1,0 +1,91 @@
+#include "Simulator/SimulatorClass.h"
+
+#include <cstdlib>
+#include <iostream>
+
+// Start-up, run and tear-down of the simulation object. Steps whose pieces
+// are not part of the program yet are marked "start-up continues:",
+// "run continues:" or "tear-down continues:" at the place where they belong;
+// each is a call of an operation defined with its own subsystem.
+
+SimulatorClass::SimulatorClass() {
+  TheGroupContainer = new List<BaseGroupClass>;
+  TheActionContainer = new List<BaseActionClass>;
+  std::exit(1);
+}
+
+SimulatorClass::SimulatorClass(int argc, char** argv) {
+  // 1. Empty reactivation list (a member), no override text, empty lists.
+  TheGroupContainer = new List<BaseGroupClass>;
+  TheActionContainer = new List<BaseActionClass>;
+
+  // start-up continues: the process-wide generator
+  //   if (TheDistribution == nullptr || TheDistribution->RNG == nullptr)
+  //     TheDistribution = new UserDistributions(0, 31415);
+
+  // 3. The defaults are the member initializers.
+  // start-up continues: the packet queues, UnusedPackets first
+  //   UnusedPackets = new VarnexQueue<DataPacket*>(MaxDataPackets);
+  //   OutputPackets = new VarnexQueue<DataPacket*>(MaxDataPackets);
+
+  // 4. Options.
+  if (ParseCommandLineOptions(argc, argv) != 0) {
+    PrintUsage();
+    std::cerr << "ERROR: Parsing command line options" << std::endl;
+    std::exit(1);
+  }
+
+  // start-up continues: result files
+  //   if (ASCIIFilename) FileCSV = CreateAsciiFile(ASCIIFilename);
+  //   if (BinFilename) FileBin = CreateBinFile(BinFilename);
+
+  // start-up continues: trace container and sinks (text sink added before XML)
+
+  // start-up continues: study and reward model
+  //   TheStudy = GenerateStudy(); TheStudy->SetGVs(TheExperimentNumber);
+  //   -O: TheStudy->overrideGVs(OverrideString) and its line;
+  //   TheModel = TheStudy->GetPVModel(true); trace->addPVModel / printHeader;
+  //   PVList, the run kind's selection and TheModel->ConsiderOnly.
+
+  // start-up continues: groups and event handles
+  //   TheModel->listGroups(TheGroupContainer); GroupList; EventPointerArray.
+
+  // start-up continues: affects lists chosen by SIMTEST, timed and reported
+  //   GenerateConnectivityList() / GenerateConnectivityListOld().
+
+  // start-up continues: event list, generator choice, action list, seeding
+  //   TheEventList = new EventList(NumGroups + 1); Tausworthe/MersenneTwister;
+  //   ActionList with every Reactivation flag cleared; srnd(seed or 31415);
+  //   NumPVs.
+}
+
+void SimulatorClass::Run() {
+  // run continues: with -w, SimMgrSocket = WaitForSimMgrConnection(60000),
+  //   and SimControl = 2 when no manager connects.
+
+  // run continues: isTerminatingSimulation ? TerminatingSimulation()
+  //   : SteadyStateSimulation(); each makes and starts _cpuTimer.
+
+  // run continues: close the binary file (CloseBinFile), trace->printFooter().
+
+  // No run has been timed until the runs exist: the run's CPU time is 0.
+  double runSeconds = 0.0;
+  // run continues: runSeconds = _cpuTimer->GetTime();
+  std::cout << "Actions fired: " << _fireActionCount << std::endl;
+  std::cout << "CPU time (s): " << runSeconds << std::endl;
+}
+
+SimulatorClass::~SimulatorClass() {
+  delete TheGroupContainer;
+  delete TheActionContainer;
+  // tear-down continues: TheEventList, EventPointerArray, SimMgrSocket,
+  //   ConnectionSocket, trace; CloseAsciiFile / CloseBinFile; the packets
+  //   left in OutputPackets and UnusedPackets and both queues; CurPacket,
+  //   CurSqrPacket.
+  delete[] OverrideString;
+  delete[] ASCIIFilename;
+  delete[] BinFilename;
+  delete[] TraceFilename;
+  delete[] InitiallyEnabled;
+  // tear-down continues: DestructConnectivityList(), DestructStudy().
+}

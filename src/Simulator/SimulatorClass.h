@@ -1,0 +1,218 @@
+#ifndef SIMULATORCLASS_H
+#define SIMULATORCLASS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <list>
+#include <string>
+
+#include "BaseClasses/List.h"
+#include "Platform/FixedWidth.h"
+
+// Classes of the other subsystems that the simulator object only points at.
+class PVModel;
+class PerformanceVariableNode;
+class BaseActionClass;
+class BaseGroupClass;
+class BaseStudyClass;
+class EventList;
+class Event;
+class PAddress;
+class ActionAffectsElement;
+class DataPacket;
+class VarnexSocket;
+class TraceFileContainer;
+class TraceFileVarnex;
+class TraceFileXML;
+class CPUTime;
+template <class T>
+class VarnexQueue;
+template <class Key>
+class Heap;
+
+// The one simulation object of the process: start-up (constructor), the run
+// (Run) and tear-down (destructor). The definitions are split by concern:
+//   SimulatorClass.cpp   constructor, destructor, Run
+//   CommandLine.cpp      ParseCommandLineOptions, PrintUsage
+//   Formatting.cpp       to_string, RemoveTrailingZeros, HandleInvalidDistParams
+// and the step, affects lists, runs, output policy, result files and manager
+// link each in a source file of their own.
+//
+// Every integer the interfaces declare "long" is 32 bits (vlong/vulong); the
+// firing and replication counters are 64-bit so that a long run cannot wrap
+// them (they print the same number).
+class SimulatorClass {
+ public:
+  enum RandomNumberGeneratorType {
+    LAGGED_FIBONACCI = 0,
+    TAUSWORTHE = 1,
+    MERSENNE_TWISTER = 2,
+    MAX_NUM_GENERATORS = 3
+  };
+
+  // ---- start-up, run and tear-down (SimulatorClass.cpp) ----
+  SimulatorClass(int argc, char** argv);
+  SimulatorClass();  // nothing calls it: builds the lists, then exits with status 1
+  ~SimulatorClass();
+  void Run();
+
+  SimulatorClass(const SimulatorClass&) = delete;
+  SimulatorClass& operator=(const SimulatorClass&) = delete;
+
+  // ---- command line (CommandLine.cpp) ----
+  // 0 when every argument was accepted, 1 at the first rejected one.
+  short ParseCommandLineOptions(int argc, char** argv);
+  void PrintUsage();  // on standard error
+
+  // ---- simulation step ----
+  bool SimStep();
+  bool SimStepSS();
+  short GenerateInitialEnabledList();
+  short GenerateCompleteEventList();
+  short GenerateCompleteEventListSS();
+  void CheckReactivationList();
+  void RemoveAffectedActions();
+  void InsertAffectedActions();
+
+  // ---- affects lists ----
+  short GenerateConnectivityList();
+  short GenerateConnectivityListOld();
+  short AddActionAffects(BaseActionClass* group, BaseActionClass* action);
+  short AddActionAffectsOld(BaseActionClass* group, BaseActionClass* action);
+  void ClearActionAffectsList(BaseActionClass* action);
+  void DestructConnectivityList();
+  void PrintConnectivityList(std::ostream& out);
+
+  // ---- terminating and steady-state runs ----
+  void TerminatingSimulation();
+  void SteadyStateSimulation();
+  void CheckCompletedBatches(PerformanceVariableNode** ThePVList, int* ResultCounters,
+                             int* ResultSqrCounters);
+  void SendSSResults(int* ResultCounters, int* ResultSqrCounters);
+
+  // ---- report packets and output policy ----
+  DataPacket* CreateDataPacket(int numPV);
+  bool CheckReportSize(double seconds);
+  int OutputThreadFunc();
+  void ResetDataPacketBuffer();
+  // Threaded variant; nothing starts it.
+  static vulong StaticOutputThreadFunc(void* simulator);
+  static vulong StaticSocketThreadFunc(void* simulator);
+  void SocketThreadFunc();
+
+  // ---- result files ----
+  std::ofstream* CreateAsciiFile(const char* filename);
+  void OutputDataCSV(std::ostream& ostr, DataPacket* dp, DataPacket* dpsqr);
+  void CloseAsciiFile(std::ofstream& ostr);
+  std::string CreateBinFileHeader(int version);
+  std::ofstream* CreateBinFile(const char* filename);
+  void UpdateBinFileHeader(std::ostream& ostr);
+  void CloseBinFile(std::ofstream& ostr);
+
+  // ---- manager link and its output primitives ----
+  // Each primitive writes the same big-endian bytes to the link and to the
+  // stream, whichever is given; it returns the byte count, or -1 when the
+  // send failed.
+  VarnexSocket* WaitForSimMgrConnection(int timeout_ms);
+  void ListenToSimMgr(VarnexSocket* ms);
+  void ListenToSimMgrLoop(VarnexSocket* ms);
+  int OutputInt(VarnexSocket* ms, std::ostream* ostr, vlong value);
+  int OutputShort(VarnexSocket* ms, std::ostream* ostr, short value);
+  int OutputByte(VarnexSocket* ms, std::ostream* ostr, char value);
+  int Output(VarnexSocket* ms, std::ostream* ostr, const double* array, int n);
+  static double EndianConvertDouble(double value);
+  int OutputCPUTime(VarnexSocket* ms, double cpuSeconds);
+  int OutputDataBinary(VarnexSocket* ms, std::ostream* ostr, DataPacket* dp, DataPacket* dpsqr);
+
+  // ---- members, in this order ----
+  char* OverrideString = nullptr;  // owned copy of the -O text
+  Heap<double>* StopTimes = nullptr;
+  Heap<int>* CompletedBatches = nullptr;
+  CPUTime* _cpuTimer = nullptr;
+  PerformanceVariableNode** PVList = nullptr;  // not owned
+  BaseActionClass** ActionList = nullptr;      // array of TheActionContainer
+  List<BaseGroupClass>* TheGroupContainer = nullptr;
+  List<BaseActionClass>* TheActionContainer = nullptr;
+  Event* CurrEvent = nullptr;
+  Event** NextEvent = nullptr;
+  BaseActionClass* CurrAction = nullptr;
+  BaseActionClass* TempAction = nullptr;
+  BaseActionClass* NullAction = nullptr;
+  ActionAffectsElement* AffectsAction = nullptr;
+  EventList* TheEventList = nullptr;
+  PAddress* EventPointerArray = nullptr;  // one handle per group, owned
+  BaseGroupClass** GroupList = nullptr;   // array of TheGroupContainer
+  BaseActionClass** InitiallyEnabled = nullptr;
+  // A linked list: the iterators kept in the groups' handles stay valid while
+  // other entries come and go.
+  std::list<BaseActionClass*> TheReactivationList;
+  int NumInitiallyEnabled = 0;
+  int SimControl = 0;  // 0 running, 1 finishing, 2 stopped
+  double CurrentTime = 0.0;
+  PVModel* TheModel = nullptr;         // owned by the study
+  BaseStudyClass* TheStudy = nullptr;  // released by DestructStudy()
+  VarnexQueue<DataPacket*>* UnusedPackets = nullptr;
+  VarnexQueue<DataPacket*>* OutputPackets = nullptr;
+  DataPacket* CurPacket = nullptr;
+  DataPacket* CurSqrPacket = nullptr;
+  int MaxDataPackets = 50;
+  vlong NumberReports = 1;  // one more than the output passes made
+  VarnexSocket* SimMgrSocket = nullptr;
+  VarnexSocket* ConnectionSocket = nullptr;
+  int AcceptSelectDelay = 2000;  // ms
+  int ReadSelectDelay = 0;       // ms
+  vlong ReportSize = 1000;       // DEFAULT_REPORT_SIZE
+  short SocketPort = 10000;
+  int MyClientID = 0;
+  vulong TheExperimentNumber = 0;
+  int NumPVs = 0;
+  double CPUSeconds = 0.0;
+  int isTerminatingSimulation = 1;
+  char* TraceFilename = nullptr;
+  int TraceLevel = 1;
+  bool EnableVarnexTrace = false;
+  bool EnableXMLTrace = false;
+  TraceFileContainer* trace = nullptr;
+  TraceFileVarnex* traceVarnex = nullptr;
+  TraceFileXML* traceXML = nullptr;
+  vulong RandomNumberSeed = 31415;  // 0 means 31415
+  short EventListType = 0;
+  int MaxNumOfBatches = 0;  // 0 or less: no limit
+  char* ASCIIFilename = nullptr;
+  char* BinFilename = nullptr;
+  bool WaitForSocket = false;
+  std::int64_t _fireActionCount = 0;
+  RandomNumberGeneratorType RandomNumberGenerator = LAGGED_FIBONACCI;
+  std::ofstream* FileCSV = nullptr;
+  std::ofstream* FileBin = nullptr;
+  std::int64_t BatchRuns = 0;  // replications (or batches) of the whole run
+};
+
+// Report sizes beyond this make a data message's 32-bit length overflow.
+constexpr vlong MAX_REPORT_SIZE = 22369619;
+
+// ---- formatting (Formatting.cpp) ----
+
+// "Lagged Fibonacci", "Tausworthe", "Mersenne Twister"; "Unknown" otherwise.
+std::string to_string(SimulatorClass::RandomNumberGeneratorType type);
+// Decimal texts; vlong and vulong are these same 32-bit types.
+std::string to_string(int value);
+std::string to_string(unsigned int value);
+
+// Size of the text buffer the CSV writer formats each value in.
+constexpr std::size_t TRAILING_ZEROS_BUFFER_SIZE = 128;
+
+// Writes d as "%.10lf" into str (size bytes, NUL included), then cuts the
+// trailing '0' characters, keeping the one right after the '.': 2.5 -> "2.5",
+// 3 -> "3.0". A fixed-point text that would not fit (|d| of about 1e115 and
+// above for a 128-byte buffer) is written as "%.17g" instead, so the value is
+// never cut short and the buffer never overrun.
+void RemoveTrailingZeros(char* str, double d, std::size_t size);
+
+// Every sampling site catches the text a sampler throws and ends here:
+// "FATAL ERROR: In action <name>,<text after INVALID_DIST_PARAMS:>" on
+// standard error, exit status 1.
+[[noreturn]] void HandleInvalidDistParams(BaseActionClass* action, const std::string& text);
+
+#endif
