@@ -1,7 +1,12 @@
 #include "Simulator/SimulatorClass.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <iostream>
+
+#include "BaseClasses/CPUTime.h"
+#include "BaseClasses/VarnexQueue.h"
+#include "Simulator/DataPacket.h"
 
 // Start-up, run and tear-down of the simulation object. Steps whose pieces
 // are not part of the program yet are marked "start-up continues:",
@@ -23,10 +28,9 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
   //   if (TheDistribution == nullptr || TheDistribution->RNG == nullptr)
   //     TheDistribution = new UserDistributions(0, 31415);
 
-  // 3. The defaults are the member initializers.
-  // start-up continues: the packet queues, UnusedPackets first
-  //   UnusedPackets = new VarnexQueue<DataPacket*>(MaxDataPackets);
-  //   OutputPackets = new VarnexQueue<DataPacket*>(MaxDataPackets);
+  // 3. The defaults are the member initializers; then the packet queues.
+  UnusedPackets = new VarnexQueue<DataPacket*>(MaxDataPackets);
+  OutputPackets = new VarnexQueue<DataPacket*>(MaxDataPackets);
 
   // 4. Options.
   if (ParseCommandLineOptions(argc, argv) != 0) {
@@ -68,9 +72,8 @@ void SimulatorClass::Run() {
 
   // run continues: close the binary file (CloseBinFile), trace->printFooter().
 
-  // No run has been timed until the runs exist: the run's CPU time is 0.
-  double runSeconds = 0.0;
-  // run continues: runSeconds = _cpuTimer->GetTime();
+  // A run that never started its stopwatch spent no time on replications.
+  double runSeconds = (_cpuTimer != nullptr) ? _cpuTimer->GetTime() : 0.0;
   std::cout << "Actions fired: " << _fireActionCount << std::endl;
   std::cout << "CPU time (s): " << runSeconds << std::endl;
 }
@@ -79,13 +82,20 @@ SimulatorClass::~SimulatorClass() {
   delete TheGroupContainer;
   delete TheActionContainer;
   // tear-down continues: TheEventList, EventPointerArray, SimMgrSocket,
-  //   ConnectionSocket, trace; CloseAsciiFile / CloseBinFile; the packets
-  //   left in OutputPackets and UnusedPackets and both queues; CurPacket,
-  //   CurSqrPacket.
+  //   ConnectionSocket, trace; CloseAsciiFile / CloseBinFile.
+  // Reports still queued here are never written.
+  for (VarnexQueue<DataPacket*>* queue : {OutputPackets, UnusedPackets}) {
+    if (queue == nullptr) continue;
+    while (DataPacket* packet = queue->Pop()) delete packet;
+    delete queue;
+  }
+  delete CurPacket;
+  delete CurSqrPacket;
   delete[] OverrideString;
   delete[] ASCIIFilename;
   delete[] BinFilename;
   delete[] TraceFilename;
   delete[] InitiallyEnabled;
+  delete _cpuTimer;
   // tear-down continues: DestructConnectivityList(), DestructStudy().
 }
