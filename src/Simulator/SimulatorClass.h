@@ -9,6 +9,7 @@
 
 #include "BaseClasses/List.h"
 #include "Platform/FixedWidth.h"
+#include "Simulator/PAddress.h"
 
 // Classes of the other subsystems that the simulator object only points at.
 class PVModel;
@@ -145,8 +146,9 @@ class SimulatorClass {
   BaseGroupClass** GroupList = nullptr;   // array of TheGroupContainer
   BaseActionClass** InitiallyEnabled = nullptr;
   // A linked list: the iterators kept in the groups' handles stay valid while
-  // other entries come and go.
-  std::list<BaseActionClass*> TheReactivationList;
+  // other entries come and go; its nodes are recycled, so the step allocates
+  // nothing once the list has reached its largest size.
+  ReactivationList TheReactivationList;
   int NumInitiallyEnabled = 0;
   int SimControl = 0;  // 0 running, 1 finishing, 2 stopped
   double CurrentTime = 0.0;
