@@ -61,6 +61,8 @@ class BaseGroupClass : public BaseActionClass {
   int ArraySize;
 
   void enlargeArrays(int n);
+  // Builds the weight table; false when no member is enabled.
+  bool BuildWeightTable(double* total);
   void printGroup(const char* prefix, int indent);
 };
 
