@@ -1,0 +1,343 @@
+#include "BaseClasses/SAN/SANModel.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <new>
+
+#include "BaseClasses/BaseStateVariableClass.h"
+#include "BaseClasses/SAN/Activity.h"
+#include "BaseClasses/SAN/Place.h"
+#include "BaseClasses/StandardErrors.h"
+#include "Platform/Checks.h"
+
+namespace {
+
+template <class T>
+T** NewPointerArray(int n) {
+  T** array = new (std::nothrow) T*[n > 0 ? n : 1];
+  if (array == nullptr) MemoryAllocationError();
+  for (int i = 0; i < n; i++) array[i] = nullptr;
+  return array;
+}
+
+bool SameName(const char* a, const char* b) {
+  return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
+}
+
+}  // namespace
+
+SANModel::SANModel() : LocalStateVariables(nullptr), ReadOnlyPlaces(nullptr), NumReadOnlyPlaces(0) {}
+
+SANModel::SANModel(const char* ModelName, int NPlaces, BaseStateVariableClass** Places,
+                   int NReadOnlyPlaces, BaseStateVariableClass** ROPlaces, int NActions,
+                   Activity** Activities, int NGroups, BaseGroupClass** Groups)
+    : SANModel() {
+  initializeSANModelNow(ModelName, NPlaces, Places, NReadOnlyPlaces, ROPlaces, NActions,
+                        Activities, NGroups, Groups);
+}
+
+SANModel::~SANModel() {
+  delete[] LocalStateVariables;
+  delete[] ReadOnlyPlaces;
+  delete[] ActionList;
+  delete[] GroupList;
+}
+
+void SANModel::initializeSANModelNow(const char* ModelName, int NPlaces,
+                                     BaseStateVariableClass** Places, int NReadOnlyPlaces,
+                                     BaseStateVariableClass** ROPlaces, int NActions,
+                                     Activity** Activities, int NGroups,
+                                     BaseGroupClass** Groups) {
+  DefineName(ModelName);
+  NumStateVariables = NPlaces + NReadOnlyPlaces;
+  NumReadOnlyPlaces = NReadOnlyPlaces;
+  NumActions = NActions;
+  NumGroups = NGroups;
+  NumSharedStateVariables = 0;
+  SetPlaces(Places);
+  SetReadOnlyPlaces(ROPlaces);
+  SetActions(Activities);
+  SetGroups(Groups);
+}
+
+// An empty array may come as a null pointer; a non-empty one may not.
+void SANModel::SetPlaces(BaseStateVariableClass** Places) {
+  int n = NumStateVariables - NumReadOnlyPlaces;
+  VARNEX_CHECK(n <= 0 || Places != nullptr, "SANModel", 105);
+  BaseStateVariableClass** array = NewPointerArray<BaseStateVariableClass>(n);
+  for (int i = 0; i < n; i++) {
+    VARNEX_CHECK(Places[i] != nullptr, "SANModel", 108);
+    array[i] = Places[i];
+  }
+  delete[] LocalStateVariables;
+  LocalStateVariables = array;
+}
+
+void SANModel::SetReadOnlyPlaces(BaseStateVariableClass** ROPlaces) {
+  int n = NumReadOnlyPlaces;
+  VARNEX_CHECK(n <= 0 || ROPlaces != nullptr, "SANModel", 118);
+  BaseStateVariableClass** array = NewPointerArray<BaseStateVariableClass>(n);
+  for (int i = 0; i < n; i++) {
+    VARNEX_CHECK(ROPlaces[i] != nullptr, "SANModel", 121);
+    array[i] = ROPlaces[i];
+  }
+  delete[] ReadOnlyPlaces;
+  ReadOnlyPlaces = array;
+}
+
+void SANModel::SetActions(Activity** Activities) {
+  int n = NumActions;
+  VARNEX_CHECK(n <= 0 || Activities != nullptr, "SANModel", 133);
+  BaseActionClass** array = NewPointerArray<BaseActionClass>(n);
+  for (int i = 0; i < n; i++) {
+    VARNEX_CHECK(Activities[i] != nullptr, "SANModel", 137);
+    array[i] = Activities[i];
+    Activities[i]->TheModel = this;
+  }
+  delete[] ActionList;
+  ActionList = array;
+}
+
+void SANModel::SetGroups(BaseGroupClass** Groups) {
+  int n = NumGroups;
+  VARNEX_CHECK(n <= 0 || Groups != nullptr, "SANModel", 148);
+  BaseGroupClass** array = NewPointerArray<BaseGroupClass>(n);
+  for (int i = 0; i < n; i++) {
+    VARNEX_CHECK(Groups[i] != nullptr, "SANModel", 151);
+    array[i] = Groups[i];
+    Groups[i]->TheModel = this;
+  }
+  delete[] GroupList;
+  GroupList = array;
+}
+
+void SANModel::listModels(const char* name, List<BaseModelClass>* out) {
+  if (SameName(Name, name)) out->append(this);
+}
+
+// The state vector holds the unshared local places in declaration order;
+// a shared place's marking is written once, by the Join that holds it.
+void SANModel::CurrentState(void* buf) {
+  char* p = static_cast<char*>(buf);
+  int n = NumStateVariables - NumReadOnlyPlaces;
+  for (int i = 0; i < n; i++) {
+    BaseStateVariableClass* place = LocalStateVariables[i];
+    if (place->getShared()) continue;
+    place->CurrentState(p);
+    p += place->StateSize();
+  }
+}
+
+void SANModel::SetState(void* buf) {
+  char* p = static_cast<char*>(buf);
+  int n = NumStateVariables - NumReadOnlyPlaces;
+  for (int i = 0; i < n; i++) {
+    BaseStateVariableClass* place = LocalStateVariables[i];
+    if (place->getShared()) continue;
+    place->SetState(p);
+    p += place->StateSize();
+  }
+}
+
+int SANModel::StateSize() {
+  int size = 0;
+  int n = NumStateVariables - NumReadOnlyPlaces;
+  for (int i = 0; i < n; i++)
+    if (LocalStateVariables[i]->getStored()) size += LocalStateVariables[i]->StateSize();
+  return size;
+}
+
+bool SANModel::CompareState(void* a, void* b) {
+  int size = StateSize();
+  return size <= 0 || std::memcmp(a, b, static_cast<size_t>(size)) == 0;
+}
+
+void SANModel::listActions(List<BaseActionClass>* out) {
+  for (int i = 0; i < NumActions; i++) out->append(ActionList[i]);
+}
+
+void SANModel::listGroups(List<BaseGroupClass>* out) {
+  for (int i = 0; i < NumGroups; i++) out->append(GroupList[i]);
+}
+
+void SANModel::listActions(const char* name, List<BaseActionClass>* out) {
+  // The first activity of that name only.
+  for (int i = 0; i < NumActions; i++) {
+    if (SameName(ActionList[i]->ActionName, name)) {
+      out->append(ActionList[i]);
+      return;
+    }
+  }
+}
+
+void SANModel::listSVs(const char* model, const char* sv, List<BaseStateVariableClass>* svs,
+                       List<BaseModelClass>* models) {
+  if (!SameName(Name, model)) return;
+  int n = NumStateVariables - NumReadOnlyPlaces;
+  for (int i = 0; i < n; i++) {
+    if (SameName(LocalStateVariables[i]->StateVariableName, sv)) {
+      svs->append(LocalStateVariables[i]);
+      models->append(this);
+    }
+  }
+  for (int i = 0; i < NumReadOnlyPlaces; i++) {
+    if (SameName(ReadOnlyPlaces[i]->StateVariableName, sv)) {
+      svs->append(ReadOnlyPlaces[i]);
+      models->append(this);
+    }
+  }
+}
+
+void SANModel::printState(std::ostream* strm) {
+  *strm << "Model: (" << Id << ")" << Name << std::endl;
+  int n = NumStateVariables - NumReadOnlyPlaces;
+  for (int i = 0; i < n; i++) {
+    *strm << "  ";
+    LocalStateVariables[i]->printState(strm);
+  }
+  for (int i = 0; i < NumReadOnlyPlaces; i++) {
+    *strm << "  ";
+    ReadOnlyPlaces[i]->printState(strm);
+  }
+}
+
+BaseStateVariableClass** SANModel::GetLocalStateVariables(std::ostream*) {
+  return LocalStateVariables;
+}
+
+BaseModelClass::ModelType SANModel::GetModelType() { return AtomicModel; }
+
+int SANModel::GetNumberOfChildren() { return 0; }
+
+BaseModelClass* SANModel::GetChild(int) {
+  STD_ASSERT(false, "false", "SANModel", 337);
+  return nullptr;
+}
+
+// An activity is global when a place whose storage moved to the Join (a
+// local place that is no longer Stored) lists it.
+static bool IsGlobalAction(BaseActionClass* a, BaseStateVariableClass** places, int n) {
+  for (int i = 0; i < n; i++) {
+    BaseStateVariableClass* place = places[i];
+    if (place->getStored()) continue;
+    if (place->getAffectingActions()->contains(a) || place->getEnabledActions()->contains(a))
+      return true;
+  }
+  return false;
+}
+
+void SANModel::GetLocalActions(base_action_list_t& out) {
+  int n = NumStateVariables - NumReadOnlyPlaces;
+  for (int i = 0; i < NumActions; i++)
+    if (!IsGlobalAction(ActionList[i], LocalStateVariables, n)) out.push_front(ActionList[i]);
+}
+
+void SANModel::GetGlobalActions(base_action_list_t& out) {
+  int n = NumStateVariables - NumReadOnlyPlaces;
+  for (int i = 0; i < NumActions; i++)
+    if (IsGlobalAction(ActionList[i], LocalStateVariables, n)) out.push_front(ActionList[i]);
+}
+
+bool SANModel::HasLocalState() { return StateSize() > 0; }
+
+void SANModel::GetLocalState(State* s) { s->GetState(this); }
+
+void SANModel::SetLocalState(const State* s) { const_cast<State*>(s)->SetState(this); }
+
+void SANModel::ConstructLocalState(State*& s) {
+  s = new (std::nothrow) LocalState(this);
+  if (s == nullptr) MemoryAllocationError();
+}
+
+void SANModel::DestructLocalState(State* s) { delete s; }
+
+void SANModel::PrintSANModelInfo() {
+  int n = NumStateVariables - NumReadOnlyPlaces;
+  std::cout << "SAN model " << Name << " (id " << Id << "): " << NumActions << " actions, "
+            << NumGroups << " groups, " << n << " places, " << NumReadOnlyPlaces
+            << " read-only places" << std::endl;
+  for (int i = 0; i < NumActions; i++) std::cout << "  action " << ActionList[i]->ActionName << std::endl;
+  for (int i = 0; i < NumGroups; i++) std::cout << "  group " << GroupList[i]->ActionName << std::endl;
+  for (int i = 0; i < n; i++)
+    std::cout << "  place " << LocalStateVariables[i]->StateVariableName << std::endl;
+  for (int i = 0; i < NumReadOnlyPlaces; i++)
+    std::cout << "  read-only place " << ReadOnlyPlaces[i]->StateVariableName << std::endl;
+}
+
+bool checkLocalSVs(SANModel* model, Place** places) {
+  int n = model->NumStateVariables - model->NumReadOnlyPlaces;
+  for (int i = 0; i < n; i++)
+    if (model->LocalStateVariables[i] != places[i]) return false;
+  return true;
+}
+
+bool checkReadOnlyPlaces(SANModel* model, BaseStateVariableClass** places) {
+  for (int i = 0; i < model->NumReadOnlyPlaces; i++)
+    if (model->ReadOnlyPlaces[i] != places[i]) return false;
+  return true;
+}
+
+bool checkLocalActions(SANModel* model, Activity** activities) {
+  for (int i = 0; i < model->NumActions; i++)
+    if (model->ActionList[i] != activities[i]) return false;
+  return true;
+}
+
+// Snapshot of an atomic model's state vector. A new snapshot holds zeros.
+SANModel::LocalState::LocalState(SANModel* model) : state(nullptr), size(model->StateSize()) {
+  if (size < 0) size = 0;
+  state = new (std::nothrow) char[size > 0 ? size : 1]();
+  if (state == nullptr) MemoryAllocationError();
+}
+
+SANModel::LocalState::~LocalState() { delete[] state; }
+
+int SANModel::LocalState::hash() { return SnapshotHash(state, size); }
+
+int SANModel::LocalState::compare(const State& other) const {
+  const LocalState* o = dynamic_cast<const LocalState*>(&other);
+  if (o == nullptr) return 1;
+  // Never read past the shorter snapshot; a shorter one sorts first.
+  int common = size < o->size ? size : o->size;
+  int c = SnapshotCompare(state, o->state, common);
+  if (c != 0) return c;
+  return size < o->size ? -1 : (size > o->size ? 1 : 0);
+}
+
+void SANModel::LocalState::print() { SnapshotPrint(state, size); }
+
+int SANModel::LocalState::fwriteState(FILE* f) { return SnapshotWrite(f, state, size); }
+
+int SANModel::LocalState::freadState(FILE* f) { return SnapshotRead(f, state, size); }
+
+const State& SANModel::LocalState::operator=(const State& other) {
+  if (&other == this) return *this;
+  const LocalState* _localS = dynamic_cast<const LocalState*>(&other);
+  STD_ASSERT(_localS != nullptr && size == _localS->size, "size == _localS->size", "SANModel",
+             469);
+  if (size > 0) std::memcpy(state, _localS->state, static_cast<size_t>(size));
+  return *this;
+}
+
+// The model's state vector must still have the snapshot's size: otherwise
+// the copy would run past one of the two buffers.
+static SANModel* CheckedModel(const BaseModelClass* model, int size) {
+  SANModel* san = const_cast<SANModel*>(dynamic_cast<const SANModel*>(model));
+  if (san == nullptr || san->StateSize() != size) {
+    std::cerr << "!! SANModel::LocalState: snapshot of " << size
+              << " bytes does not match the model's state" << std::endl;
+    std::abort();
+  }
+  return san;
+}
+
+void SANModel::LocalState::SetState(const BaseModelClass* model) {
+  CheckedModel(model, size)->SetState(state);
+}
+
+void SANModel::LocalState::GetState(const BaseModelClass* model) {
+  CheckedModel(model, size)->CurrentState(state);
+}
+
+void* SANModel::LocalState::GetStatePtr() { return state; }
