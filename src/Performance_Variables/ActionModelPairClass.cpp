@@ -1,0 +1,19 @@
+#include "Performance_Variables/ActionModelPairClass.h"
+
+#include "Performance_Variables/NameCopy.h"
+
+ActionModelPairClass::ActionModelPairClass() : ModelName(nullptr), ActionName(nullptr) {}
+
+ActionModelPairClass::~ActionModelPairClass() {
+  delete[] ModelName;
+  delete[] ActionName;
+}
+
+void ActionModelPairClass::SetPair(const char* TheActionName, const char* TheModelName) {
+  char* action = CopyName(TheActionName);
+  delete[] ActionName;
+  ActionName = action;
+  char* model = CopyName(TheModelName);
+  delete[] ModelName;
+  ModelName = model;
+}

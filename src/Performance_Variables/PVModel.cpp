@@ -1,0 +1,508 @@
+#include "Performance_Variables/PVModel.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <new>
+
+#include "BaseClasses/BaseGroupClass.h"
+#include "BaseClasses/BaseStateVariableClass.h"
+#include "BaseClasses/StandardErrors.h"
+#include "Platform/Checks.h"
+
+namespace {
+
+template <class T>
+T* NewArray(int n) {
+  T* a = new (std::nothrow) T[n > 0 ? n : 0]();
+  if (a == nullptr) MemoryAllocationError();
+  return a;
+}
+
+// A binding that cannot be made: say what, and stop before anything is
+// dereferenced.
+template <class... Parts>
+[[noreturn]] void RewardModelFault(const Parts&... parts) {
+  std::cout.flush();
+  std::cerr << "!! Reward model: ";
+  (std::cerr << ... << parts);
+  std::cerr << std::endl;
+  std::exit(1);
+}
+
+}  // namespace
+
+// The two placeholder actions are built before the composed model exists,
+// so they take the first action ids.
+PVModel::PVModel()
+    : BaseModelClass(),
+      PerformanceVariableList(nullptr),
+      Number_Of_Performance_Variables(0),
+      Trace(0),
+      TheModel(nullptr),
+      LastAction(nullptr),
+      PVListOfActions(nullptr),
+      Simulation_Stop_Time(0.0),
+      AccumulateStartTime(0.0),
+      AccumulateStopTime(0.0),
+      AffectingActions(nullptr),
+      ListOfAffectedLists(nullptr),
+      NumAffectingActions(0),
+      NumActionsWithImpulseAffects(0),
+      TotalNumAffectingActions(0),
+      PVStateIndexLength(0),
+      ModelStateSize(0),
+      PVModelStateSize(0),
+      AdditionalStateSize(0),
+      StateMode(0),
+      PVStateIndex(nullptr),
+      ZeroImpulseAction(),
+      StateLastAction(),
+      RelevantNodes() {
+  LastAction = &ZeroImpulseAction;
+  ZeroImpulseAction.defineName("No Action Fired Yet");
+  BaseModelClass::LastActionTime = 0.0;
+}
+
+PVModel::~PVModel() { Destruct(); }
+
+void PVModel::Destruct() {
+  ZeroImpulseAction.DeallocatePVRateDS();
+  ZeroImpulseAction.DeallocatePVImpulseDS();
+
+  if (PVListOfActions != nullptr) {
+    for (int a = 0; a < NumActions; a++) {
+      BaseActionClass* action = PVListOfActions[a];
+      action->DeallocatePVRateDS();
+      if (!action->IsPVImpulseDSAllocated()) continue;
+      for (int p = 0; p < Number_Of_Performance_Variables; p++) {
+        if (action->AffectedImpulseWorkers[p] != nullptr) {
+          int impulses = PerformanceVariableList[p]->NumberOfImpulses;
+          for (int i = 0; i < impulses; i++) delete[] action->AffectedImpulseWorkers[p][i];
+        }
+        delete[] action->AffectedImpulseWorkers[p];
+        delete[] action->NumAffectedImpulseWorkers[p];
+        action->AffectedImpulseWorkers[p] = nullptr;
+        action->NumAffectedImpulseWorkers[p] = nullptr;
+      }
+      action->DeallocatePVImpulseDS();
+    }
+  }
+  PVListOfActions = nullptr;
+  ActionList = nullptr;
+  GroupList = nullptr;
+  PVStateIndex = nullptr;
+
+  for (int p = 0; p < Number_Of_Performance_Variables; p++) {
+    delete[] PerformanceVariableList[p]->ActionDependencies;
+    PerformanceVariableList[p]->ActionDependencies = nullptr;
+  }
+  delete[] AffectingActions;
+  AffectingActions = nullptr;
+  delete[] ListOfAffectedLists;
+  ListOfAffectedLists = nullptr;
+  RelevantNodes.clear();
+  for (int p = 0; p < Number_Of_Performance_Variables; p++) delete PerformanceVariableList[p];
+  delete[] PerformanceVariableList;
+  PerformanceVariableList = nullptr;
+  Number_Of_Performance_Variables = 0;
+  delete TheModel;
+  TheModel = nullptr;
+}
+
+// ------------------------------------------------------- requests to TheModel
+
+void PVModel::listModels(const char* name, List<BaseModelClass>* out) { TheModel->listModels(name, out); }
+
+void PVModel::listActions(List<BaseActionClass>* out) {
+  for (int a = 0; a < NumActions; a++) out->append(PVListOfActions[a]);
+}
+
+void PVModel::listGroups(List<BaseGroupClass>* out) {
+  for (int g = 0; g < NumGroups; g++) out->append(GroupList[g]);
+}
+
+void PVModel::listActions(const char* name, List<BaseActionClass>* out) { TheModel->listActions(name, out); }
+
+void PVModel::listSVs(const char* model, const char* sv, List<BaseStateVariableClass>* svs,
+                      List<BaseModelClass>* models) {
+  TheModel->listSVs(model, sv, svs, models);
+}
+
+void PVModel::printState(std::ostream* strm) { TheModel->printState(strm); }
+
+// ------------------------------------------------------------------ state
+
+void PVModel::CurrentState(void* Location) {
+  TheModel->CurrentState(Location);
+  GetPVState(static_cast<char*>(Location) + ModelStateSize);
+}
+
+void PVModel::SetState(void* Location) { TheModel->SetState(Location); }
+
+int PVModel::StateSize() { return PVModelStateSize; }
+
+bool PVModel::CompareState(void* state1, void* state2) {
+  if (!TheModel->CompareState(state1, state2)) return false;
+  if (StateMode == 0) return true;
+  return std::memcmp(static_cast<char*>(state1) + ModelStateSize,
+                     static_cast<char*>(state2) + ModelStateSize,
+                     static_cast<size_t>(AdditionalStateSize)) == 0;
+}
+
+// 4 minus the position, in memory, of the first non-zero byte of the 32-bit
+// integer; 0 for 0.
+int PVModel::BytesFor(int TheNumber) {
+  std::int32_t n = TheNumber;
+  unsigned char bytes[4];
+  std::memcpy(bytes, &n, 4);
+  for (int i = 0; i < 4; i++)
+    if (bytes[i] != 0) return 4 - i;
+  return 0;
+}
+
+void PVModel::GetPVState(void* PVStatePntr) {
+  if (StateMode != 1) return;
+  std::int32_t x = 0;
+  for (int a = 0; a < PVStateIndexLength; a++) {
+    if (PVStateIndex[a] == static_cast<void*>(LastAction)) {
+      x = a + 1;
+      break;
+    }
+  }
+  unsigned char bytes[4];
+  std::memcpy(bytes, &x, 4);
+  std::memcpy(PVStatePntr, bytes + (4 - AdditionalStateSize), static_cast<size_t>(AdditionalStateSize));
+}
+
+BaseActionClass* PVModel::StateIndexLookup(void* PVStatePntr) {
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  std::memcpy(bytes + (4 - AdditionalStateSize), PVStatePntr, static_cast<size_t>(AdditionalStateSize));
+  std::int32_t x;
+  std::memcpy(&x, bytes, 4);
+  if (x < 1 || x > PVStateIndexLength) return nullptr;
+  return static_cast<BaseActionClass*>(PVStateIndex[x - 1]);
+}
+
+// ------------------------------------------------------------- construction
+
+void PVModel::CreatePVList(int numPVs, bool expandtimearrays) {
+  int capacity = 100;
+  delete[] PerformanceVariableList;
+  PerformanceVariableList = NewArray<PerformanceVariableNode*>(capacity);
+  int p = 0;
+  for (int n = 0; n < numPVs; n++) {
+    PerformanceVariableNode* node = createPVNode(n, 0);
+    if (node == nullptr) RewardModelFault("createPVNode made no node for a variable of the list");
+    int t = node->GetNumTimePoints();
+    if (p + t >= capacity) {
+      int grown = 2 * (capacity + t);
+      PerformanceVariableNode** list = NewArray<PerformanceVariableNode*>(grown);
+      for (int k = 0; k < p; k++) list[k] = PerformanceVariableList[k];
+      delete[] PerformanceVariableList;
+      PerformanceVariableList = list;
+      capacity = grown;
+    }
+    PerformanceVariableList[p++] = node;
+    if (expandtimearrays) {
+      for (int k = 1; k < t; k++) {
+        PerformanceVariableNode* timeNode = createPVNode(n, k);
+        if (timeNode == nullptr) RewardModelFault("createPVNode made no node for a time point");
+        PerformanceVariableList[p++] = timeNode;
+      }
+    }
+  }
+  Number_Of_Performance_Variables = p;
+}
+
+void PVModel::Initialize() {
+  if (TheModel == nullptr) RewardModelFault("no composed model to bind the variables to");
+  int N = Number_Of_Performance_Variables;
+
+  ZeroImpulseAction.AllocatePVRateDS(N);
+  ZeroImpulseAction.AllocatePVImpulseDS(N);
+  for (int p = 0; p < N; p++) {
+    ZeroImpulseAction.AffectedRateWorkers[p].NoMoreModifications();
+    ZeroImpulseAction.AffectedImpulseRewards[p].NoMoreModifications();
+  }
+  ZeroImpulseAction.AffectedNodesByRateReward.NoMoreModifications();
+  ZeroImpulseAction.AffectedNodesByImpulseReward.NoMoreModifications();
+
+  GroupList = TheModel->getGroupList();
+  NumGroups = TheModel->getNumGroups();
+  NumStateVariables = TheModel->getNumStateVariables();
+  ActionList = TheModel->getActionList();
+  NumActions = TheModel->getNumActions();
+  PVListOfActions = ActionList;
+  NumSharedStateVariables = 0;
+
+  for (int p = 0; p < N; p++) PerformanceVariableList[p]->FixReferences(TheModel);
+
+  for (int p = 0; p < N; p++)
+    if (PerformanceVariableList[p]->Stop > Simulation_Stop_Time)
+      Simulation_Stop_Time = PerformanceVariableList[p]->Stop;
+
+  MakeAffectedLists();
+  MakeImpulseAffectedLists();
+  CreateAffectedLists();
+  CreatePVStateIndex();
+}
+
+// Rate rewards: the actions that affect a state variable a variable reads.
+void PVModel::MakeAffectedLists() {
+  int N = Number_Of_Performance_Variables;
+  List<BaseStateVariableClass> svs;
+  List<BaseModelClass> models;
+  for (int p = 0; p < N; p++) {
+    PerformanceVariableNode* node = PerformanceVariableList[p];
+    node->CreateModelGroupList();
+    node->CreateWorkerList();
+    node->FixWorkerList();
+    for (int k = 0; k < node->NumberOfVarNames; k++) {
+      svs.clearList();
+      models.clearList();
+      TheModel->listSVs(node->VarNamesList[k].ModelName, node->VarNamesList[k].VarName, &svs, &models);
+      for (int s = 0; s < svs.getNumItems(); s++) {
+        BaseStateVariableClass* sv = svs.getItem(s);
+        BaseModelClass* model = (s < models.getNumItems()) ? models.getItem(s) : nullptr;
+        for (int j = 0; j < sv->getNumAffectingActions(); j++) {
+          BaseActionClass* action = sv->getAffectingAction(j);
+          if (!action->IsPVRateDSAllocated()) {
+            action->AllocatePVRateDS(N);
+            NumAffectingActions++;
+          }
+          if (action->AffectedRateWorkers[p].empty()) {
+            bool inserted = action->AffectedNodesByRateReward.insert(p);
+            STD_ASSERT(inserted, "Action->AffectedNodesByRateReward.insert(PVCounter)", "PVModel", 173);
+            node->NumberOfActionDependencies++;
+          }
+          node->AddPVWorkersToAction(action, model);
+        }
+      }
+    }
+  }
+  for (int a = 0; a < NumActions; a++) {
+    BaseActionClass* action = PVListOfActions[a];
+    if (!action->IsPVRateDSAllocated()) action->AllocatePVRateDS(N);
+    for (int p = 0; p < N; p++) action->AffectedRateWorkers[p].NoMoreModifications();
+    action->AffectedNodesByRateReward.NoMoreModifications();
+  }
+}
+
+namespace {
+
+void FreezeImpulseTables(BaseActionClass* action, int N) {
+  if (!action->IsPVImpulseDSAllocated()) action->AllocatePVImpulseDS(N);
+  for (int p = 0; p < N; p++) action->AffectedImpulseRewards[p].NoMoreModifications();
+  action->AffectedNodesByImpulseReward.NoMoreModifications();
+}
+
+}  // namespace
+
+// Impulse rewards: each impulse is bound, in every instance of its
+// submodel, to the first action of its name in that instance.
+void PVModel::MakeImpulseAffectedLists() {
+  int N = Number_Of_Performance_Variables;
+  List<BaseModelClass> instances;
+  List<BaseActionClass> named;
+  for (int p = 0; p < N; p++) {
+    PerformanceVariableNode* node = PerformanceVariableList[p];
+    node->CreateImpulseModelGroupList();
+    node->CreateImpulseWorkerLists();
+    node->FixImpulseWorkerLists();
+    for (int i = 0; i < node->NumberOfImpulses; i++) {
+      const char* actionName = node->ActionNamesList[i].ActionName;
+      const char* modelName = node->ActionNamesList[i].ModelName;
+      int W = node->NumberOfImpulseWorkers[i];
+      instances.clearList();
+      TheModel->listModels(modelName, &instances);
+      for (int m = 0; m < instances.getNumItems(); m++) {
+        BaseModelClass* instance = instances.getItem(m);
+        named.clearList();
+        instance->listActions(actionName, &named);
+        if (named.getNumItems() == 0)
+          RewardModelFault("performance variable ", node->Name, " names action ", actionName,
+                           ", which an instance of submodel ", modelName, " does not have");
+        BaseActionClass* action = named.getItem(0);
+        if (!action->IsPVImpulseDSAllocated()) {
+          action->AllocatePVImpulseDS(N);
+          NumActionsWithImpulseAffects++;
+        }
+        if (action->AffectedImpulseRewards[p].empty()) {
+          action->AffectedNodesByImpulseReward.insert(p);
+          node->NumberOfActionDependencies++;
+          action->AffectedImpulseWorkers[p] = NewArray<int*>(node->NumberOfImpulses);
+          action->NumAffectedImpulseWorkers[p] = NewArray<int>(node->NumberOfImpulses);
+        }
+        if (action->AffectedImpulseWorkers[p][i] == nullptr) {
+          action->AffectedImpulseRewards[p].insert(i);
+          action->AffectedImpulseWorkers[p][i] = NewArray<int>(W);
+        }
+        for (int w = 0; w < W; w++) {
+          if (node->ImpulseWorkersList[i][w]->ContainingModel != instance) continue;
+          int& count = action->NumAffectedImpulseWorkers[p][i];
+          if (count >= W) RewardModelFault("performance variable ", node->Name, " books a worker twice");
+          action->AffectedImpulseWorkers[p][i][count++] = w;
+        }
+      }
+    }
+  }
+  for (int a = 0; a < NumActions; a++) {
+    BaseActionClass* action = PVListOfActions[a];
+    FreezeImpulseTables(action, N);
+    if (action->isSync()) {
+      BaseSyncActionClass* sync = static_cast<BaseSyncActionClass*>(action);
+      for (int s = 0; s < sync->getNumSuperposedActions(); s++)
+        FreezeImpulseTables(sync->getSuperposedAction(s), N);
+    }
+  }
+}
+
+void PVModel::CreateAffectedLists() {
+  int N = Number_Of_Performance_Variables;
+  for (int p = 0; p < N; p++) {
+    PerformanceVariableNode* node = PerformanceVariableList[p];
+    if (node->NumberOfActionDependencies != 0) {
+      delete[] node->ActionDependencies;
+      node->ActionDependencies = NewArray<BaseActionClass*>(node->NumberOfActionDependencies);
+      node->NumberOfActionDependencies = 0;
+    }
+  }
+  int M = NumAffectingActions + NumActionsWithImpulseAffects;
+  if (M == 0) return;
+  AffectingActions = NewArray<BaseActionClass*>(M);
+  ListOfAffectedLists = NewArray<FastSet*>(M);
+  for (int a = 0; a < NumActions; a++) {
+    BaseActionClass* action = PVListOfActions[a];
+    if (action->AffectedNodesByRateReward.size() == 0 && action->AffectedNodesByImpulseReward.size() == 0)
+      continue;
+    CreateTotalPVAffectsList(action);
+    AffectingActions[TotalNumAffectingActions] = action;
+    ListOfAffectedLists[TotalNumAffectingActions] = &action->AffectedNodes;
+    TotalNumAffectingActions++;
+    for (int k = 0; k < action->AffectedNodes.size(); k++) {
+      PerformanceVariableNode* node = PerformanceVariableList[action->AffectedNodes[k]];
+      node->ActionDependencies[node->NumberOfActionDependencies++] = action;
+    }
+  }
+}
+
+void PVModel::CreateTotalPVAffectsList(BaseActionClass* Action) {
+  STD_ASSERT(Action->AffectedNodes.empty(), "Action->AffectedNodes.empty()", "PVModel", 32);
+  for (int k = 0; k < Action->AffectedNodesByRateReward.size(); k++)
+    Action->AffectedNodes.insert(Action->AffectedNodesByRateReward[k]);
+  for (int k = 0; k < Action->AffectedNodesByImpulseReward.size(); k++)
+    Action->AffectedNodes.insert(Action->AffectedNodesByImpulseReward[k]);
+  Action->AffectedNodes.NoMoreModifications();
+}
+
+void PVModel::CreatePVStateIndex() {
+  ModelStateSize = TheModel->StateSize();
+  if (StateMode == 1) {
+    VARNEX_CHECK(PVListOfActions != nullptr, "PVModel", 709);
+    PVStateIndex = reinterpret_cast<void**>(PVListOfActions);
+    PVStateIndexLength = NumActions;
+    AdditionalStateSize = BytesFor(NumActions);
+  }
+  PVModelStateSize = ModelStateSize + AdditionalStateSize;
+}
+
+// ---------------------------------------------------------------------- run
+
+void PVModel::ConsiderOnly(int* NodeIndices, int size) {
+  if (NodeIndices == nullptr) {
+    RelevantNodes.reserve(RelevantNodes.size() + static_cast<size_t>(Number_Of_Performance_Variables));
+    for (int p = 0; p < Number_Of_Performance_Variables; p++) RelevantNodes.push_back(PerformanceVariableList[p]);
+    return;
+  }
+  for (int k = 0; k < size; k++) {
+    int p = NodeIndices[k];
+    if (p < 0 || p >= Number_Of_Performance_Variables)
+      RewardModelFault("ConsiderOnly given a variable number outside the list");
+    RelevantNodes.push_back(PerformanceVariableList[p]);
+  }
+}
+
+void PVModel::Accumulate(double new_time) {
+  for (PerformanceVariableNode* node : RelevantNodes)
+    node->Accumulate(new_time, BaseModelClass::LastActionTime, LastAction);
+}
+
+BaseActionClass* PVModel::FireAction(BaseActionClass* TheAction, double FiringTime) {
+  BaseModelClass::LastActionTime = FiringTime;
+  LastAction = TheAction->Fire();
+  return LastAction;
+}
+
+void PVModel::EndAccumulate(double finish_time) {
+  for (PerformanceVariableNode* node : RelevantNodes)
+    if (node->Accumulating != acc_done)
+      node->EndAccumulate(finish_time, BaseModelClass::LastActionTime, LastAction);
+}
+
+void PVModel::PVReset() {
+  for (int p = 0; p < Number_Of_Performance_Variables; p++) {
+    PerformanceVariableNode* node = PerformanceVariableList[p];
+    if (node->Accumulating == acc_now || node->Accumulating == acc_done) node->Reset();
+  }
+  LastAction = &ZeroImpulseAction;
+  BaseModelClass::LastActionTime = 0.0;
+}
+
+// ------------------------------------------------ not used by a simulation run
+
+void PVModel::SteadyState() {
+  PVReset();
+  for (int p = 0; p < Number_Of_Performance_Variables; p++)
+    if (PerformanceVariableList[p]->Type == steady_state) PerformanceVariableList[p]->Accumulating = acc_now;
+}
+
+void PVModel::PutPVState(void* PVStatePntr) {
+  if (StateMode == 1) {
+    BaseActionClass* action = StateIndexLookup(PVStatePntr);
+    LastAction = (action != nullptr) ? action : &ZeroImpulseAction;
+    for (PerformanceVariableNode* node : RelevantNodes) node->CurrentReward(LastAction);
+  } else {
+    for (PerformanceVariableNode* node : RelevantNodes) {
+      node->CurrentReward(&ZeroImpulseAction);
+      node->TotalImpulse = 0.0;
+    }
+  }
+}
+
+void PVModel::FireAction(void* TheState, BaseActionClass* TheAction) {
+  TheAction->Fire();
+  LastAction = TheAction;
+  for (PerformanceVariableNode* node : RelevantNodes) node->CurrentReward(TheAction);
+  CurrentState(TheState);
+}
+
+void PVModel::AgeAction(char* TheState, BaseActionClass*) {
+  BaseActionClass* action = (StateMode == 1) ? StateIndexLookup(TheState + ModelStateSize) : nullptr;
+  LastAction = (action != nullptr) ? action : &ZeroImpulseAction;
+  for (PerformanceVariableNode* node : RelevantNodes) node->CurrentReward(LastAction);
+}
+
+void PVModel::RemakeAffectedLists() {}
+
+void PVModel::WritePVTypeFile(const char* filename) {
+  std::ofstream out(filename, std::ios::out | std::ios::trunc);
+  if (!out) {
+    std::cerr << "!! Cannot write the performance variable type file " << filename << std::endl;
+    return;
+  }
+  out << "Version:1" << std::endl;
+  out << "NumPV:" << Number_Of_Performance_Variables << std::endl;
+  for (int p = 0; p < Number_Of_Performance_Variables; p++) {
+    PerformanceVariableNode* node = PerformanceVariableList[p];
+    out << "Name:" << node->Name << std::endl;
+    out << "Type:" << static_cast<int>(node->PVRewardType) << std::endl;
+    out << "NumTimes:" << node->NumTimes << std::endl;
+    for (int k = 0; k < node->NumTimes; k++) {
+      out << "Start:" << node->StartList[k] << std::endl;
+      out << "Stop:" << node->StopList[k] << std::endl;
+    }
+  }
+}
