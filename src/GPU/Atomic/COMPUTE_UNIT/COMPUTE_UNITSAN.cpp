@@ -1,9 +1,9 @@
 #include "GPU/Atomic/COMPUTE_UNIT/COMPUTE_UNITSAN.h"
 
-#include "GPU/Study/GPU_COMPOSED_PHYSICAL_STUDY/GPU_COMPOSED_PHYSICAL_STUDYGlobalVariables.h"
-
 #include <cstdlib>
 #include <iostream>
+
+#include "GPU/Study/GPU_COMPOSED_PHYSICAL_STUDY/GPU_COMPOSED_PHYSICAL_STUDYGlobalVariables.h"
 
 // Arcs as (place index, activity position) pairs, in declaration order.
 static const int AffectArcs[18][2] = {{2, 0}, {10, 0}, {0, 0}, {1, 0}, {5, 0}, {4, 0}, {3, 0},
@@ -37,13 +37,17 @@ COMPUTE_UNITSAN::COMPUTE_UNITSAN() {
       RESULT_KO, RESULT_OK, INSTRUCTION_READY, MEM_OP_COMPLETE, SCHEDULER};
   BaseStateVariableClass* InitialROPlaces[1] = {nullptr};  // no read-only places
 
-  initializeSANModelNow("COMPUTE_UNIT", 13, InitialPlaces, 0, InitialROPlaces, 4, InitialActionList, 4,
-                        InitialGroupList);
+  initializeSANModelNow("COMPUTE_UNIT", 13, InitialPlaces, 0, InitialROPlaces, 4,
+                        InitialActionList, 4, InitialGroupList);
   assignPlacesToActivitiesInst();
   assignPlacesToActivitiesTimed();
 
-  for (const auto& arc : AffectArcs) AddAffectArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
-  for (const auto& arc : EnableArcs) AddEnableArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  for (const auto& arc : AffectArcs) {
+    AddAffectArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  }
+  for (const auto& arc : EnableArcs) {
+    AddEnableArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  }
 
   for (Activity* a : InitialActionList) a->LinkVariables();
   CustomInitialization();
@@ -184,7 +188,9 @@ bool COMPUTE_UNITSAN::COMPUTE_WITH_OK_DATAActivity::ReactivationFunction() { ret
 
 double COMPUTE_UNITSAN::COMPUTE_WITH_OK_DATAActivity::SampleDistribution() { return 0.0; }
 
-double* COMPUTE_UNITSAN::COMPUTE_WITH_OK_DATAActivity::ReturnDistributionParameters() { return nullptr; }
+double* COMPUTE_UNITSAN::COMPUTE_WITH_OK_DATAActivity::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* COMPUTE_UNITSAN::COMPUTE_WITH_OK_DATAActivity::Fire() {
   --*ALU_INSTRUCTION_Varnex_Mark;
@@ -237,7 +243,9 @@ bool COMPUTE_UNITSAN::COMPUTE_WITH_KO_DATAActivity::ReactivationFunction() { ret
 
 double COMPUTE_UNITSAN::COMPUTE_WITH_KO_DATAActivity::SampleDistribution() { return 0.0; }
 
-double* COMPUTE_UNITSAN::COMPUTE_WITH_KO_DATAActivity::ReturnDistributionParameters() { return nullptr; }
+double* COMPUTE_UNITSAN::COMPUTE_WITH_KO_DATAActivity::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* COMPUTE_UNITSAN::COMPUTE_WITH_KO_DATAActivity::Fire() {
   --*ALU_INSTRUCTION_Varnex_Mark;
@@ -286,7 +294,9 @@ bool COMPUTE_UNITSAN::Instantaneous_Activity1Activity::ReactivationFunction() { 
 
 double COMPUTE_UNITSAN::Instantaneous_Activity1Activity::SampleDistribution() { return 0.0; }
 
-double* COMPUTE_UNITSAN::Instantaneous_Activity1Activity::ReturnDistributionParameters() { return nullptr; }
+double* COMPUTE_UNITSAN::Instantaneous_Activity1Activity::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* COMPUTE_UNITSAN::Instantaneous_Activity1Activity::Fire() {
   --*MEM_OP_COMPLETE_Varnex_Mark;

@@ -34,13 +34,17 @@ DRAMSAN::DRAMSAN() {
       MEMORY_KO, READ_DRAM, OK_CONTENT, KO_CONTENT, RESULT_OK, RESULT_KO, WRITE_DRAM};
   BaseStateVariableClass* InitialROPlaces[1] = {nullptr};  // no read-only places
 
-  initializeSANModelNow("DRAM", 11, InitialPlaces, 0, InitialROPlaces, 8, InitialActionList, 7,
-                        InitialGroupList);
+  initializeSANModelNow("DRAM", 11, InitialPlaces, 0, InitialROPlaces, 8,
+                        InitialActionList, 7, InitialGroupList);
   assignPlacesToActivitiesInst();
   assignPlacesToActivitiesTimed();
 
-  for (const auto& arc : AffectArcs) AddAffectArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
-  for (const auto& arc : EnableArcs) AddEnableArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  for (const auto& arc : AffectArcs) {
+    AddAffectArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  }
+  for (const auto& arc : EnableArcs) {
+    AddEnableArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  }
 
   for (Activity* a : InitialActionList) a->LinkVariables();
   CustomInitialization();
@@ -301,7 +305,9 @@ bool DRAMSAN::Instantaneous_Activity12Activity::ReactivationFunction() { return 
 
 double DRAMSAN::Instantaneous_Activity12Activity::SampleDistribution() { return 0.0; }
 
-double* DRAMSAN::Instantaneous_Activity12Activity::ReturnDistributionParameters() { return nullptr; }
+double* DRAMSAN::Instantaneous_Activity12Activity::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* DRAMSAN::Instantaneous_Activity12Activity::Fire() {
   --*OK_CONTENT_Varnex_Mark;
@@ -346,7 +352,9 @@ bool DRAMSAN::Instantaneous_Activity23Activity::ReactivationFunction() { return 
 
 double DRAMSAN::Instantaneous_Activity23Activity::SampleDistribution() { return 0.0; }
 
-double* DRAMSAN::Instantaneous_Activity23Activity::ReturnDistributionParameters() { return nullptr; }
+double* DRAMSAN::Instantaneous_Activity23Activity::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* DRAMSAN::Instantaneous_Activity23Activity::Fire() {
   --*KO_CONTENT_Varnex_Mark;

@@ -34,13 +34,17 @@ L2_CACHESAN::L2_CACHESAN() {
       KO_READ, MEMORY_KO, RESULT_KO, READ_L2, RESULT_OK, MEMORY_OK, OK_READ};
   BaseStateVariableClass* InitialROPlaces[1] = {nullptr};  // no read-only places
 
-  initializeSANModelNow("L2_CACHE", 11, InitialPlaces, 0, InitialROPlaces, 8, InitialActionList, 7,
-                        InitialGroupList);
+  initializeSANModelNow("L2_CACHE", 11, InitialPlaces, 0, InitialROPlaces, 8,
+                        InitialActionList, 7, InitialGroupList);
   assignPlacesToActivitiesInst();
   assignPlacesToActivitiesTimed();
 
-  for (const auto& arc : AffectArcs) AddAffectArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
-  for (const auto& arc : EnableArcs) AddEnableArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  for (const auto& arc : AffectArcs) {
+    AddAffectArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  }
+  for (const auto& arc : EnableArcs) {
+    AddEnableArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  }
 
   for (Activity* a : InitialActionList) a->LinkVariables();
   CustomInitialization();
@@ -113,7 +117,9 @@ bool L2_CACHESAN::Instantaneous_Activity23Activity::ReactivationFunction() { ret
 
 double L2_CACHESAN::Instantaneous_Activity23Activity::SampleDistribution() { return 0.0; }
 
-double* L2_CACHESAN::Instantaneous_Activity23Activity::ReturnDistributionParameters() { return nullptr; }
+double* L2_CACHESAN::Instantaneous_Activity23Activity::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* L2_CACHESAN::Instantaneous_Activity23Activity::Fire() {
   --*KO_CONTENT_Varnex_Mark;
@@ -158,7 +164,9 @@ bool L2_CACHESAN::Instantaneous_Activity12Activity::ReactivationFunction() { ret
 
 double L2_CACHESAN::Instantaneous_Activity12Activity::SampleDistribution() { return 0.0; }
 
-double* L2_CACHESAN::Instantaneous_Activity12Activity::ReturnDistributionParameters() { return nullptr; }
+double* L2_CACHESAN::Instantaneous_Activity12Activity::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* L2_CACHESAN::Instantaneous_Activity12Activity::Fire() {
   --*OK_CONTENT_Varnex_Mark;
@@ -303,7 +311,9 @@ bool L2_CACHESAN::Instantaneous_Activity2Activity::ReactivationFunction() { retu
 
 double L2_CACHESAN::Instantaneous_Activity2Activity::SampleDistribution() { return 0.0; }
 
-double* L2_CACHESAN::Instantaneous_Activity2Activity::ReturnDistributionParameters() { return nullptr; }
+double* L2_CACHESAN::Instantaneous_Activity2Activity::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* L2_CACHESAN::Instantaneous_Activity2Activity::Fire() {
   --*MEMORY_KO_Varnex_Mark;
@@ -442,7 +452,9 @@ bool L2_CACHESAN::Instantaneous_Activity1Activity::ReactivationFunction() { retu
 
 double L2_CACHESAN::Instantaneous_Activity1Activity::SampleDistribution() { return 0.0; }
 
-double* L2_CACHESAN::Instantaneous_Activity1Activity::ReturnDistributionParameters() { return nullptr; }
+double* L2_CACHESAN::Instantaneous_Activity1Activity::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* L2_CACHESAN::Instantaneous_Activity1Activity::Fire() {
   --*MEMORY_OK_Varnex_Mark;

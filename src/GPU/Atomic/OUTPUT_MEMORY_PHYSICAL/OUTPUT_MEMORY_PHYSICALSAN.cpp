@@ -13,13 +13,17 @@ OUTPUT_MEMORY_PHYSICALSAN::OUTPUT_MEMORY_PHYSICALSAN() {
   BaseStateVariableClass* InitialPlaces[2] = {WRITE_DRAM, WRITE_OUTPUT_MEMORY};
   BaseStateVariableClass* InitialROPlaces[1] = {nullptr};  // no read-only places
 
-  initializeSANModelNow("OUTPUT_MEMORY_PHYSICAL", 2, InitialPlaces, 0, InitialROPlaces, 1, InitialActionList, 1,
-                        InitialGroupList);
+  initializeSANModelNow("OUTPUT_MEMORY_PHYSICAL", 2, InitialPlaces, 0, InitialROPlaces, 1,
+                        InitialActionList, 1, InitialGroupList);
   assignPlacesToActivitiesInst();
   assignPlacesToActivitiesTimed();
 
-  for (const auto& arc : AffectArcs) AddAffectArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
-  for (const auto& arc : EnableArcs) AddEnableArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  for (const auto& arc : AffectArcs) {
+    AddAffectArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  }
+  for (const auto& arc : EnableArcs) {
+    AddEnableArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  }
 
   for (Activity* a : InitialActionList) a->LinkVariables();
   CustomInitialization();
@@ -74,7 +78,9 @@ bool OUTPUT_MEMORY_PHYSICALSAN::WRITE_TOActivity::ReactivationFunction() { retur
 
 double OUTPUT_MEMORY_PHYSICALSAN::WRITE_TOActivity::SampleDistribution() { return 0.0; }
 
-double* OUTPUT_MEMORY_PHYSICALSAN::WRITE_TOActivity::ReturnDistributionParameters() { return nullptr; }
+double* OUTPUT_MEMORY_PHYSICALSAN::WRITE_TOActivity::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* OUTPUT_MEMORY_PHYSICALSAN::WRITE_TOActivity::Fire() {
   --*WRITE_OUTPUT_MEMORY_Varnex_Mark;

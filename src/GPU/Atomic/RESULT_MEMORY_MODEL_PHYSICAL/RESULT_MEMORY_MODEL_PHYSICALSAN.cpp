@@ -33,13 +33,17 @@ RESULT_MEMORY_MODEL_PHYSICALSAN::RESULT_MEMORY_MODEL_PHYSICALSAN() {
       READ_L2, READ_L1, WRITE_DRAM, WRITE_L2, WRITE_L1};
   BaseStateVariableClass* InitialROPlaces[1] = {nullptr};  // no read-only places
 
-  initializeSANModelNow("RESULT_MEMORY_MODEL_PHYSICAL", 8, InitialPlaces, 0, InitialROPlaces, 6, InitialActionList, 2,
-                        InitialGroupList);
+  initializeSANModelNow("RESULT_MEMORY_MODEL_PHYSICAL", 8, InitialPlaces, 0, InitialROPlaces, 6,
+                        InitialActionList, 2, InitialGroupList);
   assignPlacesToActivitiesInst();
   assignPlacesToActivitiesTimed();
 
-  for (const auto& arc : AffectArcs) AddAffectArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
-  for (const auto& arc : EnableArcs) AddEnableArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  for (const auto& arc : AffectArcs) {
+    AddAffectArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  }
+  for (const auto& arc : EnableArcs) {
+    AddEnableArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  }
 
   for (Activity* a : InitialActionList) a->LinkVariables();
   CustomInitialization();
@@ -94,17 +98,27 @@ bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::Enabled() {
   return NewEnabled;
 }
 
-double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::Weight() { return static_cast<double>(static_cast<float>(::dram_result_read_rate)); }
+double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::Weight() {
+  return static_cast<double>(static_cast<float>(::dram_result_read_rate));
+}
 
 double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::Rate() { return 0.0; }
 
-bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::ReactivationPredicate() { return false; }
+bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::ReactivationPredicate() {
+  return false;
+}
 
-bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::ReactivationFunction() { return false; }
+bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::ReactivationFunction() {
+  return false;
+}
 
-double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::SampleDistribution() { return 0.0; }
+double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::SampleDistribution() {
+  return 0.0;
+}
 
-double* RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::ReturnDistributionParameters() { return nullptr; }
+double* RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::Fire() {
   --*READ_RESULT_MEMORY_Varnex_Mark;
@@ -139,17 +153,27 @@ bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::Enabled() {
   return NewEnabled;
 }
 
-double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::Weight() { return static_cast<double>(static_cast<float>(::l2_result_read_rate)); }
+double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::Weight() {
+  return static_cast<double>(static_cast<float>(::l2_result_read_rate));
+}
 
 double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::Rate() { return 0.0; }
 
-bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::ReactivationPredicate() { return false; }
+bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::ReactivationPredicate() {
+  return false;
+}
 
-bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::ReactivationFunction() { return false; }
+bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::ReactivationFunction() {
+  return false;
+}
 
-double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::SampleDistribution() { return 0.0; }
+double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::SampleDistribution() {
+  return 0.0;
+}
 
-double* RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::ReturnDistributionParameters() { return nullptr; }
+double* RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::Fire() {
   --*READ_RESULT_MEMORY_Varnex_Mark;
@@ -184,17 +208,27 @@ bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case3::Enabled() {
   return NewEnabled;
 }
 
-double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case3::Weight() { return static_cast<double>(static_cast<float>(::l1_result_read_rate)); }
+double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case3::Weight() {
+  return static_cast<double>(static_cast<float>(::l1_result_read_rate));
+}
 
 double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case3::Rate() { return 0.0; }
 
-bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case3::ReactivationPredicate() { return false; }
+bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case3::ReactivationPredicate() {
+  return false;
+}
 
-bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case3::ReactivationFunction() { return false; }
+bool RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case3::ReactivationFunction() {
+  return false;
+}
 
-double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case3::SampleDistribution() { return 0.0; }
+double RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case3::SampleDistribution() {
+  return 0.0;
+}
 
-double* RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case3::ReturnDistributionParameters() { return nullptr; }
+double* RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case3::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* RESULT_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case3::Fire() {
   --*READ_RESULT_MEMORY_Varnex_Mark;
@@ -229,17 +263,25 @@ bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case1::Enabled() {
   return NewEnabled;
 }
 
-double RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case1::Weight() { return static_cast<double>(static_cast<float>(::dram_result_write_rate)); }
+double RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case1::Weight() {
+  return static_cast<double>(static_cast<float>(::dram_result_write_rate));
+}
 
 double RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case1::Rate() { return 0.0; }
 
-bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case1::ReactivationPredicate() { return false; }
+bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case1::ReactivationPredicate() {
+  return false;
+}
 
-bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case1::ReactivationFunction() { return false; }
+bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case1::ReactivationFunction() {
+  return false;
+}
 
 double RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case1::SampleDistribution() { return 0.0; }
 
-double* RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case1::ReturnDistributionParameters() { return nullptr; }
+double* RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case1::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case1::Fire() {
   --*WRITE_RESULT_MEMORY_Varnex_Mark;
@@ -274,17 +316,25 @@ bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case2::Enabled() {
   return NewEnabled;
 }
 
-double RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case2::Weight() { return static_cast<double>(static_cast<float>(::l2_result_write_rate)); }
+double RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case2::Weight() {
+  return static_cast<double>(static_cast<float>(::l2_result_write_rate));
+}
 
 double RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case2::Rate() { return 0.0; }
 
-bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case2::ReactivationPredicate() { return false; }
+bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case2::ReactivationPredicate() {
+  return false;
+}
 
-bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case2::ReactivationFunction() { return false; }
+bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case2::ReactivationFunction() {
+  return false;
+}
 
 double RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case2::SampleDistribution() { return 0.0; }
 
-double* RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case2::ReturnDistributionParameters() { return nullptr; }
+double* RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case2::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case2::Fire() {
   --*WRITE_RESULT_MEMORY_Varnex_Mark;
@@ -319,17 +369,25 @@ bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case3::Enabled() {
   return NewEnabled;
 }
 
-double RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case3::Weight() { return static_cast<double>(static_cast<float>(::l1_result_write_rate)); }
+double RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case3::Weight() {
+  return static_cast<double>(static_cast<float>(::l1_result_write_rate));
+}
 
 double RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case3::Rate() { return 0.0; }
 
-bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case3::ReactivationPredicate() { return false; }
+bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case3::ReactivationPredicate() {
+  return false;
+}
 
-bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case3::ReactivationFunction() { return false; }
+bool RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case3::ReactivationFunction() {
+  return false;
+}
 
 double RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case3::SampleDistribution() { return 0.0; }
 
-double* RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case3::ReturnDistributionParameters() { return nullptr; }
+double* RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case3::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* RESULT_MEMORY_MODEL_PHYSICALSAN::WRITE_TOActivity_case3::Fire() {
   --*WRITE_RESULT_MEMORY_Varnex_Mark;

@@ -20,13 +20,17 @@ TOTAL_MEMORY_MODEL_PHYSICALSAN::TOTAL_MEMORY_MODEL_PHYSICALSAN() {
   BaseStateVariableClass* InitialPlaces[3] = {READ_TOTAL_MEMORY, READ_DRAM, READ_L2};
   BaseStateVariableClass* InitialROPlaces[1] = {nullptr};  // no read-only places
 
-  initializeSANModelNow("TOTAL_MEMORY_MODEL_PHYSICAL", 3, InitialPlaces, 0, InitialROPlaces, 2, InitialActionList, 1,
-                        InitialGroupList);
+  initializeSANModelNow("TOTAL_MEMORY_MODEL_PHYSICAL", 3, InitialPlaces, 0, InitialROPlaces, 2,
+                        InitialActionList, 1, InitialGroupList);
   assignPlacesToActivitiesInst();
   assignPlacesToActivitiesTimed();
 
-  for (const auto& arc : AffectArcs) AddAffectArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
-  for (const auto& arc : EnableArcs) AddEnableArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  for (const auto& arc : AffectArcs) {
+    AddAffectArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  }
+  for (const auto& arc : EnableArcs) {
+    AddEnableArc(InitialPlaces[arc[0]], InitialActionList[arc[1]]);
+  }
 
   for (Activity* a : InitialActionList) a->LinkVariables();
   CustomInitialization();
@@ -73,17 +77,25 @@ bool TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::Enabled() {
   return NewEnabled;
 }
 
-double TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::Weight() { return static_cast<double>(static_cast<float>(::dram_total_read_rate)); }
+double TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::Weight() {
+  return static_cast<double>(static_cast<float>(::dram_total_read_rate));
+}
 
 double TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::Rate() { return 0.0; }
 
-bool TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::ReactivationPredicate() { return false; }
+bool TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::ReactivationPredicate() {
+  return false;
+}
 
-bool TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::ReactivationFunction() { return false; }
+bool TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::ReactivationFunction() {
+  return false;
+}
 
 double TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::SampleDistribution() { return 0.0; }
 
-double* TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::ReturnDistributionParameters() { return nullptr; }
+double* TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case1::Fire() {
   --*READ_TOTAL_MEMORY_Varnex_Mark;
@@ -118,17 +130,25 @@ bool TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::Enabled() {
   return NewEnabled;
 }
 
-double TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::Weight() { return static_cast<double>(static_cast<float>(::l2_total_read_rate)); }
+double TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::Weight() {
+  return static_cast<double>(static_cast<float>(::l2_total_read_rate));
+}
 
 double TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::Rate() { return 0.0; }
 
-bool TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::ReactivationPredicate() { return false; }
+bool TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::ReactivationPredicate() {
+  return false;
+}
 
-bool TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::ReactivationFunction() { return false; }
+bool TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::ReactivationFunction() {
+  return false;
+}
 
 double TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::SampleDistribution() { return 0.0; }
 
-double* TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::ReturnDistributionParameters() { return nullptr; }
+double* TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::ReturnDistributionParameters() {
+  return nullptr;
+}
 
 BaseActionClass* TOTAL_MEMORY_MODEL_PHYSICALSAN::READ_FROMActivity_case2::Fire() {
   --*READ_TOTAL_MEMORY_Varnex_Mark;
