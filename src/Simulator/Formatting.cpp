@@ -1,12 +1,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <iostream>
 
-#include "BaseClasses/BaseActionClass.h"
-#include "Platform/Checks.h"
 #include "Simulator/SimulatorClass.h"
 
 std::string to_string(SimulatorClass::RandomNumberGeneratorType type) {
@@ -75,17 +71,4 @@ void RemoveTrailingZeros(char* str, double d, std::size_t size) {
   if (point == nullptr) return;  // "inf", "nan": nothing to trim
   char* end = str + written - 1;
   while (end > point + 1 && *end == '0') *end-- = '\0';
-}
-
-void HandleInvalidDistParams(BaseActionClass* action, const std::string& text) {
-  static const char Prefix[] = "INVALID_DIST_PARAMS:";
-  std::string::size_type at = text.find(Prefix);
-  // Only samplers throw texts here, and theirs all carry the prefix.
-  STD_ASSERT(at != std::string::npos, "false", "SimulatorClass", 1446);
-  std::string reason = text;
-  reason.erase(at, sizeof Prefix - 1);
-  const char* name = (action != nullptr && action->ActionName != nullptr) ? action->ActionName : "";
-  std::cout.flush();
-  std::cerr << "FATAL ERROR: In action " << name << "," << reason << std::endl;
-  std::exit(1);
 }

@@ -36,7 +36,8 @@ class Heap;
 // (Run) and tear-down (destructor). The definitions are split by concern:
 //   SimulatorClass.cpp   constructor, destructor, Run
 //   CommandLine.cpp      ParseCommandLineOptions, PrintUsage
-//   Formatting.cpp       to_string, RemoveTrailingZeros, HandleInvalidDistParams
+//   Formatting.cpp       to_string, RemoveTrailingZeros
+//   InvalidDistParams.cpp HandleInvalidDistParams
 // and the step, affects lists, runs, output policy, result files and manager
 // link each in a source file of their own.
 //

@@ -1,0 +1,25 @@
+#ifndef TESTS_SIMULATOR_GPUSIMPROCESS_H
+#define TESTS_SIMULATOR_GPUSIMPROCESS_H
+
+#include <string>
+#include <vector>
+
+// Runs the real gpusim with the given arguments (no shell in between) in the
+// working directory `dir`, standard input closed, and collects what a user
+// sees. A run still going after `timeoutSeconds` is killed (status -1).
+struct GpusimResult {
+  std::string out;
+  std::string err;
+  int status = -1;     // exit status, or -1 when killed by a signal
+  int signal = 0;      // the signal that ended it, if any
+};
+
+GpusimResult RunGpusim(const std::vector<std::string>& args, const std::string& dir,
+                       const std::string& env = "", int timeoutSeconds = 120);
+
+// A fresh empty directory under the system's temporary directory.
+std::string MakeTempDir();
+
+std::string ReadFile(const std::string& path);
+
+#endif
