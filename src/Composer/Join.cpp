@@ -1,0 +1,233 @@
+#include "Composer/Join.h"
+
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+#include <new>
+
+#include "BaseClasses/BaseActionClass.h"
+#include "BaseClasses/BaseStateVariableClass.h"
+#include "BaseClasses/StandardErrors.h"
+#include "Platform/Checks.h"
+
+namespace {
+const char* const kFile = "Join";
+}  // namespace
+
+Join::Join(const char* name, int numModels, int numShared, const char* const* sharedNames)
+    : BaseComposerClass(name, numModels, numShared, sharedNames),
+      ActionNameTableSize(0),
+      ActionNameHashTable(nullptr),
+      ActionNameCardinalities(nullptr),
+      SubmodelStateSize(nullptr),
+      LookForward(true),
+      currentStateIndex(0),
+      currentStateCounter(0),
+      stateSizeCounter(0),
+      stateSizeTotal(0),
+      hashActionsCounter(0),
+      hashActionsIndex(0),
+      numActionsCounter(0),
+      numActionsIndex(0),
+      numModelsCounter(0),
+      numModelsIndex(0),
+      setStateIndex(0),
+      setStateCounter(0) {}
+
+Join::~Join() { freeTables(); }
+
+void Join::freeTables() {
+  delete[] ActionNameHashTable;
+  ActionNameHashTable = nullptr;
+  delete[] ActionNameCardinalities;
+  ActionNameCardinalities = nullptr;
+  delete[] SubmodelStateSize;
+  SubmodelStateSize = nullptr;
+  ActionNameTableSize = 0;
+}
+
+void Join::Setup() {
+  GeneralSetup();
+  freeTables();
+
+  SubmodelStateSize = new (std::nothrow) int[NumModels > 0 ? NumModels : 0];
+  if (SubmodelStateSize == nullptr) MemoryAllocationError();
+  for (counter = 0; counter < NumModels; counter++)
+    SubmodelStateSize[counter] = ModelArray[counter]->StateSize();
+
+  ObjectCounter = 0;
+  for (counter = 0; counter < NumActions; counter++) {
+    bool seen = false;
+    for (index = 0; index < counter && !seen; index++)
+      seen = std::strcmp(ActionList[index]->ActionName, ActionList[counter]->ActionName) == 0;
+    if (!seen) ObjectCounter++;
+  }
+  HashActions();
+}
+
+// Every action's name goes into the table at its hash slot, probing
+// +1², -1², +2², -2², ... until a free slot or the slot of the same name.
+void Join::HashActions() {
+  ActionNameTableSize = 4 * ObjectCounter;
+  if (ActionNameTableSize <= 0) return;
+  ActionNameHashTable = new (std::nothrow) char*[ActionNameTableSize]();
+  ActionNameCardinalities = new (std::nothrow) int[ActionNameTableSize]();
+  if (ActionNameHashTable == nullptr || ActionNameCardinalities == nullptr) MemoryAllocationError();
+  const std::uint32_t tableSize = static_cast<std::uint32_t>(ActionNameTableSize);
+
+  for (hashActionsCounter = 0; hashActionsCounter < static_cast<unsigned int>(NumActions);
+       hashActionsCounter++) {
+    char* name = ActionList[hashActionsCounter]->ActionName;
+    const std::uint32_t home = Hash(name, ActionNameTableSize);
+    std::uint32_t slot = home;
+    std::uint32_t step = 0;
+    LookForward = true;
+    // At most a quarter of the table is ever used; the probe bound only
+    // guards against a sequence that cycles without reaching a free slot.
+    std::uint32_t probes = 0;
+    while (ActionNameHashTable[slot] != nullptr &&
+           std::strcmp(ActionNameHashTable[slot], name) != 0) {
+      if (++probes > 2 * tableSize) {
+        slot = 0;
+        while (ActionNameHashTable[slot] != nullptr &&
+               std::strcmp(ActionNameHashTable[slot], name) != 0)
+          slot++;
+        break;
+      }
+      if (LookForward) step++;
+      const std::uint32_t offset = step * step;
+      slot = (LookForward ? home + offset : home - offset) % tableSize;
+      LookForward = !LookForward;
+    }
+    hashActionsIndex = slot;
+    if (ActionNameHashTable[slot] == nullptr) {
+      ActionNameHashTable[slot] = name;
+      ActionNameCardinalities[slot] = 1;
+    } else {
+      ActionNameCardinalities[slot]++;
+    }
+  }
+}
+
+int Join::StateSize() {
+  int total = 0;
+  for (int i = 0; i < NumModels; i++) total += ModelArray[i]->StateSize();
+  return total + SharedStateSize();
+}
+
+void Join::CurrentState(void* buf) {
+  char* position = static_cast<char*>(buf);
+  for (int i = 0; i < NumModels; i++) {
+    ModelArray[i]->CurrentState(position);
+    position += SubmodelStateSize != nullptr ? SubmodelStateSize[i] : ModelArray[i]->StateSize();
+  }
+  CurrentSharedState(position);
+}
+
+void Join::SetState(void* buf) {
+  char* position = static_cast<char*>(buf);
+  for (int i = 0; i < NumModels; i++) {
+    ModelArray[i]->SetState(position);
+    position += SubmodelStateSize != nullptr ? SubmodelStateSize[i] : ModelArray[i]->StateSize();
+  }
+  SetSharedState(position);
+}
+
+void Join::CurrentSharedState(void* buf) const {
+  char* position = static_cast<char*>(buf);
+  for (unsigned int i = 0; i < AddedSharedPtrs; i++) {
+    BaseStateVariableClass* shared = SharedStatePtrs[i];
+    if (shared == nullptr || !shared->getStored()) continue;
+    shared->CurrentState(position);
+    position += shared->StateSize();
+  }
+}
+
+void Join::SetSharedState(void* buf) const {
+  char* position = static_cast<char*>(buf);
+  for (unsigned int i = 0; i < AddedSharedPtrs; i++) {
+    BaseStateVariableClass* shared = SharedStatePtrs[i];
+    if (shared == nullptr || !shared->getStored()) continue;
+    shared->SetState(position);
+    position += shared->StateSize();
+  }
+}
+
+BaseModelClass::ModelType Join::GetModelType() { return JoinModel; }
+
+int Join::GetNumberOfChildren() { return NumModels; }
+
+BaseModelClass* Join::GetChild(int i) {
+  STD_ASSERT(i >= 0, "i >= 0", kFile, 194);
+  STD_ASSERT(i < GetNumberOfChildren(), "i < GetNumberOfChildren()", kFile, 194);
+  return ModelArray[i];
+}
+
+void Join::GetLocalActions(base_action_list_t&) { STD_ASSERT(false, "false", kFile, 200); }
+
+void Join::GetGlobalActions(base_action_list_t&) { STD_ASSERT(false, "false", kFile, 205); }
+
+bool Join::HasLocalState() { return SharedStateSize() > 0; }
+
+void Join::GetLocalState(State* s) {
+  if (s != nullptr) s->GetState(this);
+}
+
+void Join::SetLocalState(const State* s) {
+  // The snapshot restores the model; it does not change itself.
+  if (s != nullptr) const_cast<State*>(s)->SetState(this);
+}
+
+void Join::ConstructLocalState(State*& s) {
+  s = new (std::nothrow) Join::LocalState(this);
+  if (s == nullptr) MemoryAllocationError();
+}
+
+void Join::DestructLocalState(State* s) { delete s; }
+
+// ---------------------------------------------------------------------------
+
+Join::LocalState::LocalState(Join* join) : State(), state(nullptr), size(join->SharedStateSize()) {
+  state = new (std::nothrow) char[size > 0 ? size : 0]();  // zeros until taken
+  if (state == nullptr) MemoryAllocationError();
+}
+
+Join::LocalState::~LocalState() { delete[] state; }
+
+int Join::LocalState::hash() { return SnapshotHash(state, size); }
+
+int Join::LocalState::compare(const State& other) const {
+  const LocalState* that = dynamic_cast<const LocalState*>(&other);
+  if (that == nullptr) return 1;
+  if (that == this) return 0;
+  int common = size < that->size ? size : that->size;
+  int result = SnapshotCompare(state, that->state, common);
+  if (result != 0) return result;
+  return size == that->size ? 0 : (size < that->size ? -1 : 1);
+}
+
+void Join::LocalState::print() { SnapshotPrint(state, size); }
+
+int Join::LocalState::fwriteState(FILE* f) { return SnapshotWrite(f, state, size); }
+
+int Join::LocalState::freadState(FILE* f) { return SnapshotRead(f, state, size); }
+
+const State& Join::LocalState::operator=(const State& other) {
+  if (&other == this) return *this;
+  const LocalState* _localS = dynamic_cast<const LocalState*>(&other);
+  STD_ASSERT(_localS != nullptr && size == _localS->size, "size == _localS->size", kFile, 283);
+  if (size > 0) std::memcpy(state, _localS->state, static_cast<size_t>(size));
+  return *this;
+}
+
+void Join::LocalState::SetState(const BaseModelClass* model) {
+  const Join* join = dynamic_cast<const Join*>(model);
+  if (join != nullptr && join->SharedStateSize() == size) join->SetSharedState(state);
+}
+
+void Join::LocalState::GetState(const BaseModelClass* model) {
+  const Join* join = dynamic_cast<const Join*>(model);
+  if (join != nullptr && join->SharedStateSize() == size) join->CurrentSharedState(state);
+}
+
+void* Join::LocalState::GetStatePtr() { return state; }
