@@ -27,6 +27,15 @@ std::vector<double> draw(RandomNumberGenerator& g, int n) {
 
 double frac(double x) { return x - std::trunc(x); }
 
+// The block that seeding a LaggedFibonacci hands out, built from the core alone.
+std::vector<double> seededBlock(vlong seed) {
+  double block[100];
+  ranf_start(seed);
+  ranf_array(block, 100);
+  ranf_array(block, 100);
+  return std::vector<double>(block, block + 100);
+}
+
 }  // namespace
 
 // ---- Mersenne Twister: checked against the standard library's mt19937 ----
@@ -134,6 +143,9 @@ TEST(Tausworthe, EdgeSeedsStayInClosedUnitInterval) {
 }
 
 // ---- Lagged Fibonacci ----
+// The read index is process-wide and starts at 0; tests that rely on that
+// start (the first draw of the process) need their own process, as CTest gives
+// every test case.
 
 TEST(LaggedFibonacci, StreamFollowsLagRecurrenceAcrossBlocks) {
   LaggedFibonacci g;
@@ -178,11 +190,7 @@ TEST(LaggedFibonacci, HandsOutSecondBlockAfterSeeding) {
   LaggedFibonacci g;
   g.srnd(123456u);
   std::vector<double> got = draw(g, 100);
-  double block[100];
-  ranf_start(123456);
-  ranf_array(block, 100);
-  ranf_array(block, 100);
-  EXPECT_EQ(got, std::vector<double>(block, block + 100));
+  EXPECT_EQ(got, seededBlock(123456));
 }
 
 TEST(LaggedFibonacci, SameSeedTwiceGivesSameStreamFromSameIndex) {
@@ -260,11 +268,7 @@ TEST(TheGenerator, FirstDrawIsLaggedFibonacciSeeded31415) {
   ASSERT_EQ(TheDistribution, &TheGenerator);
   ASSERT_NE(dynamic_cast<LaggedFibonacci*>(TheDistribution->RNG), nullptr);
   double first = TheDistribution->RNG->rnd();
-  double block[100];
-  ranf_start(31415);
-  ranf_array(block, 100);
-  ranf_array(block, 100);
-  EXPECT_EQ(first, block[0]);
+  EXPECT_EQ(first, seededBlock(31415)[0]);
 }
 
 TEST(UserDistributions, KindRule) {
