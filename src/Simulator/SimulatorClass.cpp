@@ -1,6 +1,7 @@
 #include "Simulator/SimulatorClass.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <initializer_list>
 #include <iostream>
 
@@ -39,9 +40,16 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
     std::exit(1);
   }
 
-  // start-up continues: result files
-  //   if (ASCIIFilename) FileCSV = CreateAsciiFile(ASCIIFilename);
-  //   if (BinFilename) FileBin = CreateBinFile(BinFilename);
+  // 5. Result files. One that cannot be created ends the run before any
+  // replication (the reason is already on standard error).
+  if (ASCIIFilename != nullptr) {
+    FileCSV = CreateAsciiFile(ASCIIFilename);
+    if (FileCSV == nullptr) std::exit(1);
+  }
+  if (BinFilename != nullptr) {
+    FileBin = CreateBinFile(BinFilename);
+    if (FileBin == nullptr) std::exit(1);
+  }
 
   // start-up continues: trace container and sinks (text sink added before XML)
 
@@ -70,7 +78,14 @@ void SimulatorClass::Run() {
   // run continues: isTerminatingSimulation ? TerminatingSimulation()
   //   : SteadyStateSimulation(); each makes and starts _cpuTimer.
 
-  // run continues: close the binary file (CloseBinFile), trace->printFooter().
+  // 3. The binary file's header shows the final count.
+  if (FileBin != nullptr) {
+    CloseBinFile(*FileBin);
+    delete FileBin;
+    FileBin = nullptr;
+  }
+
+  // run continues: trace->printFooter().
 
   // A run that never started its stopwatch spent no time on replications.
   double runSeconds = (_cpuTimer != nullptr) ? _cpuTimer->GetTime() : 0.0;
@@ -82,7 +97,17 @@ SimulatorClass::~SimulatorClass() {
   delete TheGroupContainer;
   delete TheActionContainer;
   // tear-down continues: TheEventList, EventPointerArray, SimMgrSocket,
-  //   ConnectionSocket, trace; CloseAsciiFile / CloseBinFile.
+  //   ConnectionSocket, trace.
+  if (FileCSV != nullptr) {
+    CloseAsciiFile(*FileCSV);
+    delete FileCSV;
+    FileCSV = nullptr;
+  }
+  if (FileBin != nullptr) {
+    CloseBinFile(*FileBin);
+    delete FileBin;
+    FileBin = nullptr;
+  }
   // Reports still queued here are never written.
   for (VarnexQueue<DataPacket*>* queue : {OutputPackets, UnusedPackets}) {
     if (queue == nullptr) continue;

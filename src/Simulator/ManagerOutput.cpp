@@ -1,0 +1,95 @@
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <vector>
+
+#include "Simulator/DataMessage.h"
+#include "Simulator/DataPacket.h"
+#include "Simulator/SimulatorClass.h"
+
+// Output primitives of the manager link and the binary result file: the
+// same big-endian bytes go to the link and to the stream, whichever is
+// given. A failed send stops the run; the stream still gets its copy.
+
+namespace {
+
+// manager link continues: the socket wrapper's send, ms->Send(bytes, n),
+//   returning the bytes sent. Until the link exists no socket can be
+//   connected, so a link given here cannot carry the bytes: a failed send.
+int SendOnLink(VarnexSocket* ms, const char* bytes, int n) {
+  (void)ms;
+  (void)bytes;
+  (void)n;
+  return -1;
+}
+
+// Kept between messages; grows to the largest message and stays.
+std::vector<char> MessageBuffer;
+std::vector<char> DoubleBuffer(100 * sizeof(double));
+
+}  // namespace
+
+namespace {
+int Emit(SimulatorClass& sim, VarnexSocket* ms, std::ostream* ostr, const char* bytes, int n) {
+  int result = n;
+  if (ms != nullptr && SendOnLink(ms, bytes, n) < 1) {
+    sim.SimControl = 2;
+    result = -1;
+  }
+  if (ostr != nullptr) ostr->write(bytes, n);
+  return result;
+}
+}  // namespace
+
+int SimulatorClass::OutputInt(VarnexSocket* ms, std::ostream* ostr, vlong value) {
+  char bytes[4];
+  PutInt32BE(bytes, static_cast<std::uint32_t>(value));
+  return Emit(*this, ms, ostr, bytes, 4);
+}
+
+int SimulatorClass::OutputShort(VarnexSocket* ms, std::ostream* ostr, short value) {
+  char bytes[2];
+  PutInt16BE(bytes, static_cast<std::uint16_t>(value));
+  return Emit(*this, ms, ostr, bytes, 2);
+}
+
+int SimulatorClass::OutputByte(VarnexSocket* ms, std::ostream* ostr, char value) {
+  return Emit(*this, ms, ostr, &value, 1);
+}
+
+int SimulatorClass::Output(VarnexSocket* ms, std::ostream* ostr, const double* array, int n) {
+  if (n <= 0) return 0;
+  std::size_t bytes = static_cast<std::size_t>(n) * sizeof(double);
+  if (DoubleBuffer.size() < bytes) DoubleBuffer.resize(bytes);
+  char* p = DoubleBuffer.data();
+  for (int i = 0; i < n; i++) p += PutDoubleBE(p, array[i]);
+  return Emit(*this, ms, ostr, DoubleBuffer.data(), static_cast<int>(bytes));
+}
+
+double SimulatorClass::EndianConvertDouble(double value) {
+  char bytes[8];
+  PutDoubleBE(bytes, value);
+  double converted;
+  std::memcpy(&converted, bytes, sizeof converted);
+  return converted;
+}
+
+int SimulatorClass::OutputCPUTime(VarnexSocket* ms, double cpuSeconds) {
+  if (ms == nullptr) return 0;
+  int result = OutputInt(ms, nullptr, 12);
+  if (result >= 0) result = OutputByte(ms, nullptr, -2);
+  if (result >= 0) result = OutputByte(ms, nullptr, static_cast<char>(MyClientID));
+  if (result >= 0) result = OutputShort(ms, nullptr, static_cast<short>(TheExperimentNumber));
+  if (result >= 0) result = Output(ms, nullptr, &cpuSeconds, 1);
+  return result < 0 ? -1 : 16;
+}
+
+int SimulatorClass::OutputDataBinary(VarnexSocket* ms, std::ostream* ostr, DataPacket* dp,
+                                     DataPacket* dpsqr) {
+  if (dp == nullptr) return 0;
+  // The message is built once and goes out whole to the link and the file.
+  std::size_t length = EncodeDataMessage(MessageBuffer, MyClientID, TheExperimentNumber, *dp, dpsqr);
+  int result = Emit(*this, ms, ostr, MessageBuffer.data(), static_cast<int>(length));
+  if (ostr != nullptr) ostr->flush();
+  return result;
+}

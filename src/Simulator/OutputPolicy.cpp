@@ -1,0 +1,28 @@
+#include "Simulator/OutputPolicy.h"
+
+#include <fstream>
+
+#include "BaseClasses/VarnexQueue.h"
+#include "Simulator/DataPacket.h"
+#include "Simulator/SimulatorClass.h"
+
+DataPacket* SimulatorClass::CreateDataPacket(int numPV) {
+  DataPacket* packet = new DataPacket(-1, -1, numPV, ReportSize);
+  packet->SetClientId(MyClientID);
+  packet->SetExperimentNum(static_cast<int>(TheExperimentNumber));
+  return packet;
+}
+
+bool SimulatorClass::CheckReportSize(double seconds) { return CheckReportSizeOf(*this, seconds); }
+
+int SimulatorClass::OutputThreadFunc() { return OutputPassOf(*this); }
+
+void SimulatorClass::ResetDataPacketBuffer() {
+  while (DataPacket* packet = OutputPackets->Pop()) UnusedPackets->Push(packet);
+}
+
+vulong SimulatorClass::StaticOutputThreadFunc(void* simulator) {
+  SimulatorClass* sim = static_cast<SimulatorClass*>(simulator);
+  while (sim->SimControl != 2) sim->OutputThreadFunc();
+  return 0;
+}

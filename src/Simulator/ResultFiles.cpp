@@ -1,0 +1,160 @@
+#include "Simulator/ResultFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <new>
+
+#include "BaseClasses/StandardErrors.h"
+#include "Simulator/DataPacket.h"
+#include "Simulator/SimulatorClass.h"
+
+const char* const VarnexVersionText = "Version 2.5";
+
+std::ofstream* OpenResultFile(const char* filename, bool binary, const char* kind) {
+  std::ios::openmode mode = std::ios::out | std::ios::trunc;
+  if (binary) mode |= std::ios::binary;
+  errno = 0;
+  std::ofstream* file = new (std::nothrow) std::ofstream(filename, mode);
+  if (file == nullptr) MemoryAllocationError();
+  if (file->is_open()) return file;
+  int reason = errno;
+  delete file;
+  std::cout.flush();
+  std::cerr << "ERROR: Unable to create " << kind << " result file " << filename;
+  if (reason != 0) std::cerr << ": " << std::strerror(reason);
+  std::cerr << std::endl;
+  return nullptr;
+}
+
+void WriteAsciiFileHeader(std::ostream& out, vulong experiment, vulong seed,
+                          const std::string& generatorName) {
+  out << "#VARNEX_SIM_ASCII_FILE," << "VARNEX_VER=" << VarnexVersionText << ","
+      << "FILE_VER=" << BinFileVersion << "," << "EXPERIMENTS=" << experiment << ","
+      << "SEED=" << ShownSeed(seed) << "," << "RANDOMGEN=" << generatorName << "\n";
+  out << "#FORMAT: (PV ID Number),(PV Value)\n";
+  out.flush();
+}
+
+namespace {
+
+// Decimal digits of a non-negative int; returns the count.
+int PutDecimal(char* out, int value) {
+  char digits[12];
+  int n = 0;
+  unsigned int v = static_cast<unsigned int>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  for (int i = 0; i < n; i++) out[i] = digits[n - 1 - i];
+  return n;
+}
+
+}  // namespace
+
+void WriteAsciiObservations(std::ostream& out, const DataPacket& dp, const DataPacket* dpsqr) {
+  // One line: variable number, two formatted values and their separators.
+  char line[16 + 2 * TRAILING_ZEROS_BUFFER_SIZE];
+  for (int pv = 0; pv < dp.GetNumPV(); pv++) {
+    int n = dp.GetNumObs(pv);
+    const double* values = dp.GetObsArray(pv);
+    const double* squares = dpsqr != nullptr ? dpsqr->GetObsArray(pv) : nullptr;
+    for (int k = 0; k < n; k++) {
+      char* p = line;
+      p += PutDecimal(p, pv);
+      *p++ = ',';
+      RemoveTrailingZeros(p, values[k], TRAILING_ZEROS_BUFFER_SIZE);
+      p += std::strlen(p);
+      if (squares != nullptr) {
+        *p++ = ',';
+        RemoveTrailingZeros(p, squares[k], TRAILING_ZEROS_BUFFER_SIZE);
+        p += std::strlen(p);
+      }
+      *p++ = '\n';
+      out.write(line, p - line);
+    }
+  }
+  out.flush();
+}
+
+void WriteAsciiClosingLine(std::ostream& out, std::int64_t batches) {
+  out << "#META_DATA," << "BATCHES=" << batches << "\n";
+  out.flush();
+}
+
+std::string BuildBinFileHeader(int version, vulong experiment, vulong seed,
+                               const std::string& generatorName, std::int64_t batches) {
+  const std::size_t size = BinFileHeaderSize;
+  std::string text = "VARNEX_SIM_BIN_FILE,";
+  text += std::to_string(BinFileHeaderSize);
+  text += ",VARNEX_VER=";
+  text += VarnexVersionText;
+  text += ",FILE_VER=";
+  text += std::to_string(version);
+  text += ",EXPERIMENTS=";
+  text += std::to_string(experiment);
+  // The optional fields go in while they fit; the first that does not fit
+  // drops itself and every field after it.
+  if (text.size() < size) {
+    const std::string pieces[] = {
+        ",SEED=" + std::to_string(ShownSeed(seed)),
+        ",RANDOMGEN=" + generatorName,
+        ",BATCHES=" + std::to_string(batches) + ",",
+    };
+    for (const std::string& piece : pieces) {
+      if (text.size() + piece.size() >= size) break;
+      text += piece;
+    }
+  }
+  text += ",";
+  text.resize(size, '\0');
+  return text;
+}
+
+void RewriteBinFileHeader(std::ostream& out, const std::string& header) {
+  out.seekp(0, std::ios::beg);
+  out.write(header.data(), static_cast<std::streamsize>(header.size()));
+  out.seekp(0, std::ios::end);
+  out.flush();
+}
+
+// ---- the simulator's result-file operations ----
+
+std::ofstream* SimulatorClass::CreateAsciiFile(const char* filename) {
+  std::ofstream* file = OpenResultFile(filename, false, "CSV");
+  if (file != nullptr) {
+    WriteAsciiFileHeader(*file, TheExperimentNumber, RandomNumberSeed, to_string(RandomNumberGenerator));
+  }
+  return file;
+}
+
+void SimulatorClass::OutputDataCSV(std::ostream& ostr, DataPacket* dp, DataPacket* dpsqr) {
+  if (dp != nullptr) WriteAsciiObservations(ostr, *dp, dpsqr);
+}
+
+void SimulatorClass::CloseAsciiFile(std::ofstream& ostr) {
+  WriteAsciiClosingLine(ostr, BatchRuns);
+  ostr.close();
+}
+
+std::string SimulatorClass::CreateBinFileHeader(int version) {
+  return BuildBinFileHeader(version, TheExperimentNumber, RandomNumberSeed,
+                            to_string(RandomNumberGenerator), BatchRuns);
+}
+
+std::ofstream* SimulatorClass::CreateBinFile(const char* filename) {
+  std::ofstream* file = OpenResultFile(filename, true, "binary");
+  if (file != nullptr) RewriteBinFileHeader(*file, CreateBinFileHeader(BinFileVersion));
+  return file;
+}
+
+void SimulatorClass::UpdateBinFileHeader(std::ostream& ostr) {
+  RewriteBinFileHeader(ostr, CreateBinFileHeader(BinFileVersion));
+}
+
+void SimulatorClass::CloseBinFile(std::ofstream& ostr) {
+  UpdateBinFileHeader(ostr);
+  ostr.close();
+}

@@ -1,0 +1,47 @@
+#ifndef RESULTFILES_H
+#define RESULTFILES_H
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "Platform/FixedWidth.h"
+
+class DataPacket;
+
+// The two result files' formats, given the run fields they show. The
+// simulator's CreateAsciiFile ... CloseBinFile write through these.
+
+// Format version of both files.
+constexpr int BinFileVersion = 1;
+// The binary file's header: this many bytes of text padded with NULs.
+constexpr int BinFileHeaderSize = 256;
+// The program version both headers show.
+extern const char* const VarnexVersionText;
+
+// Opens a result file for writing, truncating it. On failure writes
+// "ERROR: Unable to create <kind> result file <name>" (and the reason when
+// the system gives one) on standard error and returns null.
+std::ofstream* OpenResultFile(const char* filename, bool binary, const char* kind);
+
+// A seed of 0 means the seed actually used, 31415.
+inline vulong ShownSeed(vulong seed) { return seed == 0 ? 31415u : seed; }
+
+// CSV: the header line and the format line.
+void WriteAsciiFileHeader(std::ostream& out, vulong experiment, vulong seed,
+                          const std::string& generatorName);
+// CSV: one line "<variable>,<value>" per observation of dp, grouped per
+// variable in number order, plus ",<square>" from dpsqr when given; then a
+// flush.
+void WriteAsciiObservations(std::ostream& out, const DataPacket& dp, const DataPacket* dpsqr);
+// CSV: the closing "#META_DATA,BATCHES=<n>" line.
+void WriteAsciiClosingLine(std::ostream& out, std::int64_t batches);
+
+// Binary: the 256-byte header.
+std::string BuildBinFileHeader(int version, vulong experiment, vulong seed,
+                               const std::string& generatorName, std::int64_t batches);
+// Binary: writes the header over the first 256 bytes, returns to the end of
+// the file and flushes, so a file cut off after this point is consistent.
+void RewriteBinFileHeader(std::ostream& out, const std::string& header);
+
+#endif

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Simulator/DataMessage.h"
+#include "Simulator/DataPacket.h"
+#include "Simulator/ResultFiles.h"
+#include "Simulator/SimulatorClass.h"
+
+namespace {
+
+std::string Hex(const char* p, std::size_t n) {
+  std::string out;
+  char b[4];
+  for (std::size_t i = 0; i < n; i++) {
+    std::snprintf(b, sizeof b, "%02X", static_cast<unsigned char>(p[i]));
+    if (!out.empty()) out += ' ';
+    out += b;
+  }
+  return out;
+}
+
+std::unique_ptr<DataPacket> Packet(const std::vector<std::vector<double>>& perVariable,
+                                   int reportSize) {
+  auto owned = std::make_unique<DataPacket>(-1, -1, static_cast<int>(perVariable.size()), reportSize);
+  DataPacket& p = *owned;
+  for (std::size_t v = 0; v < perVariable.size(); v++) {
+    for (std::size_t k = 0; k < perVariable[v].size(); k++) {
+      p.SetObs(static_cast<int>(v), static_cast<int>(k), perVariable[v][k]);
+    }
+    p.SetNumObs(static_cast<int>(v), static_cast<int>(perVariable[v].size()));
+  }
+  return owned;
+}
+
+}  // namespace
+
+TEST(DataPacket, EachVariablesObservationsAreContiguous) {
+  DataPacket p(4, 2, 3, 5);
+  EXPECT_EQ(p.GetNumObs(2), 0);
+  p.SetObs(0, 4, 1.5);
+  p.SetObs(1, 0, 2.5);
+  EXPECT_EQ(p.GetObsArray(1), p.GetObsArray(0) + 5);
+  EXPECT_EQ(p.GetObsArray(0)[5], 2.5);
+  EXPECT_EQ(p.GetObsArray(0)[4], 1.5);
+  EXPECT_EQ(p.GetObsArray(2)[4], 0.0);
+}
+
+TEST(CsvFile, HeaderFormatLineAndClosingLine) {
+  std::ostringstream out;
+  WriteAsciiFileHeader(out, 0, 31415, "Lagged Fibonacci");
+  WriteAsciiClosingLine(out, 42);
+  EXPECT_EQ(out.str(),
+            "#VARNEX_SIM_ASCII_FILE,VARNEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,"
+            "RANDOMGEN=Lagged Fibonacci\n"
+            "#FORMAT: (PV ID Number),(PV Value)\n"
+            "#META_DATA,BATCHES=42\n");
+
+  std::ostringstream other;
+  WriteAsciiFileHeader(other, 4294967295u, 0, "Mersenne Twister");
+  EXPECT_EQ(other.str().substr(0, other.str().find('\n')),
+            "#VARNEX_SIM_ASCII_FILE,VARNEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=4294967295,"
+            "SEED=31415,RANDOMGEN=Mersenne Twister");
+}
+
+TEST(CsvFile, ObservationsGroupedPerVariableWithTrimmedValues) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {3.0, "3.0"},         {0.125, "0.125"},           {2.5e-11, "0.0"},
+      {0.0, "0.0"},         {-1.5, "-1.5"},             {-0.0, "-0.0"},
+      {1e-10, "0.0000000001"}, {1.0 / 3.0, "0.3333333333"}, {0.99999999999, "1.0"},
+      {123456789012.0, "123456789012.0"}, {1e20, "100000000000000000000.0"},
+      {-7.25e15, "-7250000000000000.0"},
+  };
+  std::vector<double> values;
+  std::string expected;
+  for (const Case& c : cases) values.push_back(c.value);
+  auto dp = Packet({values, {}, {1.0, 2.0}}, static_cast<int>(values.size()));
+  for (const Case& c : cases) expected += std::string("0,") + c.text + "\n";
+  expected += "2,1.0\n2,2.0\n";  // variable 1 holds nothing this report
+
+  std::ostringstream out;
+  WriteAsciiObservations(out, *dp, nullptr);
+  EXPECT_EQ(out.str(), expected);
+
+  // With a squares packet each line gets a third column.
+  auto sq = Packet({{9.0, 0.015625}}, 2);
+  auto v = Packet({{3.0, 0.125}}, 2);
+  std::ostringstream both;
+  WriteAsciiObservations(both, *v, sq.get());
+  EXPECT_EQ(both.str(), "0,3.0,9.0\n0,0.125,0.015625\n");
+}
+
+TEST(BinFile, HeaderTextPaddedToExactly256Bytes) {
+  std::string h = BuildBinFileHeader(BinFileVersion, 0, 0, "Lagged Fibonacci", 0);
+  const std::string text =
+      "VARNEX_SIM_BIN_FILE,256,VARNEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,"
+      "RANDOMGEN=Lagged Fibonacci,BATCHES=0,,";
+  ASSERT_EQ(h.size(), 256u);
+  EXPECT_EQ(h.substr(0, text.size()), text);
+  EXPECT_EQ(h.find_first_not_of('\0', text.size()), std::string::npos);
+
+  std::string later = BuildBinFileHeader(BinFileVersion, 7, 99, "Tausworthe", 123456789012LL);
+  EXPECT_EQ(later.substr(0, later.find('\0')),
+            "VARNEX_SIM_BIN_FILE,256,VARNEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=7,SEED=99,"
+            "RANDOMGEN=Tausworthe,BATCHES=123456789012,,");
+}
+
+TEST(BinFile, OptionalFieldsDropFromTheFirstThatDoesNotFit) {
+  const std::string fixed =
+      "VARNEX_SIM_BIN_FILE,256,VARNEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415";
+  const std::size_t room = 255 - fixed.size() - std::strlen(",RANDOMGEN=");
+  // Text plus the generator piece is 255: it fits, the batches piece does
+  // not, and the final comma makes exactly 256 bytes without padding.
+  std::string fits = BuildBinFileHeader(1, 0, 31415, std::string(room, 'g'), 5);
+  EXPECT_EQ(fits, fixed + ",RANDOMGEN=" + std::string(room, 'g') + ",");
+  // One more character: the generator and everything after it are dropped.
+  std::string dropped = BuildBinFileHeader(1, 0, 31415, std::string(room + 1, 'g'), 5);
+  EXPECT_EQ(dropped.substr(0, dropped.find('\0')), fixed + ",");
+  EXPECT_EQ(dropped.size(), 256u);
+}
+
+TEST(BinFile, HeaderRewriteKeepsTheRecordsAndAppendsAfterThem) {
+  std::stringstream file;
+  RewriteBinFileHeader(file, BuildBinFileHeader(1, 0, 31415, "Lagged Fibonacci", 0));
+  file.write("RECORD1", 7);
+  RewriteBinFileHeader(file, BuildBinFileHeader(1, 0, 31415, "Lagged Fibonacci", 1));
+  file.write("RECORD2", 7);
+  std::string all = file.str();
+  ASSERT_EQ(all.size(), 256u + 14u);
+  EXPECT_NE(all.substr(0, 256).find(",BATCHES=1,,"), std::string::npos);
+  EXPECT_EQ(all.substr(256), "RECORD1RECORD2");
+}
+
+TEST(DataMessage, LayoutLengthsAndBigEndianNumbers) {
+  std::vector<char> buf;
+  // Two variables with 3 observations each: 9 + 2 * 7 + 6 * 8 = 71 bytes.
+  auto two = Packet({{1.0, 2.0, 3.0}, {-2.0, 0.5, 0.0}}, 4);
+  ASSERT_EQ(EncodeDataMessage(buf, 0, 0, *two, nullptr), 71u);
+  EXPECT_EQ(Hex(buf.data(), 9), "00 00 00 47 00 00 00 00 02");
+  EXPECT_EQ(Hex(buf.data() + 9, 7 + 8), "00 00 01 00 00 00 03 3F F0 00 00 00 00 00 00");
+  EXPECT_EQ(Hex(buf.data() + 9 + 7 + 24, 7 + 8), "00 01 01 00 00 00 03 C0 00 00 00 00 00 00 00");
+
+  // Only the low 8 bits of the client id and 16 of the experiment go out; a
+  // variable without observations has no block; squares come after, kind 2.
+  auto gap = Packet({{}, {4.0}}, 2);
+  auto sq = Packet({{}, {16.0}}, 2);
+  ASSERT_EQ(EncodeDataMessage(buf, 300, 70000, *gap, sq.get()), 9u + 2 * 7 + 2 * 8);
+  EXPECT_EQ(Hex(buf.data(), 9), "00 00 00 27 2C 11 70 00 02");
+  EXPECT_EQ(Hex(buf.data() + 9, 15), "00 01 01 00 00 00 01 40 10 00 00 00 00 00 00");
+  EXPECT_EQ(Hex(buf.data() + 24, 15), "00 01 02 00 00 00 01 40 30 00 00 00 00 00 00");
+
+  // A report without any observation is the 9-byte head with no block.
+  DataPacket empty(0, 0, 3, 5);
+  ASSERT_EQ(EncodeDataMessage(buf, 1, 2, empty, nullptr), 9u);
+  EXPECT_EQ(Hex(buf.data(), 9), "00 00 00 09 01 00 02 00 00");
+}
+
+TEST(DataMessage, EndianConvertDoubleGivesNetworkOrder) {
+  double converted = SimulatorClass::EndianConvertDouble(1.0);
+  char bytes[8];
+  std::memcpy(bytes, &converted, 8);
+  EXPECT_EQ(Hex(bytes, 8), "3F F0 00 00 00 00 00 00");
+}
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Result RunGpusim(const std::string& args) {
+  char dir[] = "/tmp/engine_output_XXXXXX";
+  EXPECT_NE(mkdtemp(dir), nullptr);
+  std::string out = std::string(dir) + "/out", err = std::string(dir) + "/err";
+  std::string cmd = std::string(GPUSIM_EXE) + " " + args + " >" + out + " 2>" + err + " </dev/null";
+  int raw = std::system(cmd.c_str());
+  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+  std::remove(out.c_str());
+  std::remove(err.c_str());
+  rmdir(dir);
+  return r;
+}
+
+}  // namespace
+
+TEST(ResultFilesRun, AResultFileThatCannotBeCreatedEndsTheRunWithStatus1) {
+  struct Case {
+    const char* option;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"-a", "ERROR: Unable to create CSV result file /nonexistent-dir/r.csv"},
+      {"-b", "ERROR: Unable to create binary result file /nonexistent-dir/r.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    Result r = RunGpusim(std::string(c.option) + " /nonexistent-dir/r.csv -N 1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(std::string(c.message) + ": No such file or directory\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos) << r.out;
+  }
+}
