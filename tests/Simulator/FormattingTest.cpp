@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "BaseClasses/BaseActionClass.h"
 #include "Simulator/SimulatorClass.h"
 
 namespace {
@@ -97,6 +98,21 @@ TEST(GeneratorNames, EachKindAndUnknown) {
   EXPECT_EQ(to_string(SimulatorClass::MAX_NUM_GENERATORS), "Unknown");
   EXPECT_EQ(to_string(-2147483647 - 1), "-2147483648");
   EXPECT_EQ(to_string(4294967295u), "4294967295");
+}
+
+TEST(InvalidDistParamsDeathTest, OneLineNamingTheActionThenStatusOne) {
+  BaseActionClass action("READ_FROM_case1", 0, Exponential, RaceEnabled, 0, 0, false);
+  // The blank after the comma comes from the thrown text.
+  EXPECT_EXIT(HandleInvalidDistParams(&action, "INVALID_DIST_PARAMS: rate is non-positive"),
+              testing::ExitedWithCode(1),
+              "^FATAL ERROR: In action READ_FROM_case1, rate is non-positive\n$");
+  // Only the first occurrence of the prefix is removed, wherever it stands.
+  EXPECT_EXIT(HandleInvalidDistParams(&action, "x INVALID_DIST_PARAMS:INVALID_DIST_PARAMS:"),
+              testing::ExitedWithCode(1),
+              "^FATAL ERROR: In action READ_FROM_case1,x INVALID_DIST_PARAMS:\n$");
+  // A text from anywhere but a sampler is an internal error.
+  EXPECT_DEATH(HandleInvalidDistParams(&action, "bad_alloc"),
+               "^Assertion failed: false, file SimulatorClass, line 1446\n$");
 }
 
 }  // namespace
