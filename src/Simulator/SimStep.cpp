@@ -1,0 +1,180 @@
+#include <new>
+#include <string>
+
+#include "BaseClasses/BaseActionClass.h"
+#include "BaseClasses/BaseGroupClass.h"
+#include "BaseClasses/StandardErrors.h"
+#include "BaseClasses/TraceFileContainer.h"
+#include "Performance_Variables/PVModel.h"
+#include "Platform/Checks.h"
+#include "Simulator/Event.h"
+#include "Simulator/EventList.h"
+#include "Simulator/PAddress.h"
+#include "Simulator/SimulatorClass.h"
+
+// The inner loop: first scheduling, one firing, and bringing the event list
+// up to date afterwards. After a firing only the groups on the fired
+// action's affects list and the actions on the reactivation list are looked
+// at. Nothing here allocates or looks anything up by name.
+
+namespace {
+
+inline PAddress* handleOf(BaseActionClass* action) { return static_cast<PAddress*>(action->EventPointer); }
+
+// Every sampling site: a sampler that rejects its parameters throws a text,
+// which ends the process with a message naming the action.
+inline double sampleDelay(BaseActionClass* action) {
+  try {
+    return action->SampleDistribution();
+  } catch (const std::string& text) {
+    HandleInvalidDistParams(action, text);
+  }
+}
+
+// Schedules `group` at now + its sampled delay through the scratch event,
+// listing it for reactivation when its predicate holds.
+inline void schedule(BaseActionClass* group, double now, Event* scratch, EventList* events,
+                     ReactivationList& reactivation) {
+  scratch->exec_time = now + sampleDelay(group);
+  scratch->start_time = now;
+  scratch->action_ptr = group;
+  if (group->ReactivationPredicate()) {
+    group->Reactivation = true;
+    handleOf(group)->setReact(reactivation.push_front(group));
+  }
+  events->Insert(scratch);
+}
+
+}  // namespace
+
+bool SimulatorClass::SimStep() {
+  TheEventList->Remove(NextEvent);
+  TheModel->Accumulate(CurrentTime);
+  trace->printPreFireAction(CurrAction);
+  trace->printFireAction(CurrAction, CurrentTime);
+  TempAction = TheModel->FireAction(CurrAction, CurrentTime);
+  _fireActionCount++;
+  trace->printPostFireAction(CurrAction, TempAction);
+  // The list of the member that fired, not of its group.
+  AffectsAction = (TempAction != nullptr) ? TempAction->Affects : nullptr;
+  CheckReactivationList();
+  RemoveAffectedActions();
+  InsertAffectedActions();
+  NextEvent = TheEventList->Earliest();
+  if (NextEvent == nullptr) return false;
+  CurrentTime = (*NextEvent)->exec_time;
+  CurrAction = (*NextEvent)->action_ptr;
+  return true;
+}
+
+// The steady-state step differs only in leaving the affects cursor to the
+// two operations that walk the list, which set it themselves.
+bool SimulatorClass::SimStepSS() { return SimStep(); }
+
+short SimulatorClass::GenerateInitialEnabledList() {
+  int numGroups = TheModel->getNumGroups();
+  NumInitiallyEnabled = 0;
+  delete[] InitiallyEnabled;
+  InitiallyEnabled = new (std::nothrow) BaseActionClass*[numGroups > 0 ? numGroups : 1];
+  if (InitiallyEnabled == nullptr) MemoryAllocationError();
+  for (int i = 0; i < numGroups; i++) {
+    CurrAction = GroupList[i];
+    if (CurrAction->Enabled()) InitiallyEnabled[NumInitiallyEnabled++] = CurrAction;
+  }
+  if (NumInitiallyEnabled < numGroups / 2) {
+    BaseActionClass** exact = new (std::nothrow) BaseActionClass*[NumInitiallyEnabled > 0 ? NumInitiallyEnabled : 1];
+    if (exact == nullptr) MemoryAllocationError();
+    for (int i = 0; i < NumInitiallyEnabled; i++) exact[i] = InitiallyEnabled[i];
+    delete[] InitiallyEnabled;
+    InitiallyEnabled = exact;
+  }
+  return 0;
+}
+
+short SimulatorClass::GenerateCompleteEventList() {
+  for (int i = 0; i < NumInitiallyEnabled; i++) {
+    CurrAction = InitiallyEnabled[i];
+    VARNEX_CHECK(CurrAction->Enabled(), "SimStep", 134);
+    // The second call is part of the enabling history that EnablingChange()
+    // compares against.
+    CurrAction->Enabled();
+    VARNEX_CHECK(CurrEvent != nullptr, "SimStep", 135);
+    schedule(CurrAction, CurrentTime, CurrEvent, TheEventList, TheReactivationList);
+  }
+  return 0;
+}
+
+short SimulatorClass::GenerateCompleteEventListSS() {
+  int numGroups = TheModel->getNumGroups();
+  for (int i = 0; i < numGroups; i++) {
+    CurrAction = GroupList[i];
+    if (CurrAction->Enabled()) {
+      VARNEX_CHECK(CurrEvent != nullptr, "SimStepSS", 135);
+      schedule(CurrAction, CurrentTime, CurrEvent, TheEventList, TheReactivationList);
+    }
+  }
+  return 0;
+}
+
+void SimulatorClass::CheckReactivationList() {
+  ReactivationList::iterator it = TheReactivationList.begin();
+  while (it != TheReactivationList.end()) {
+    // Take the successor first: the entry may be erased, and a re-listed
+    // action goes to the front, behind this pass.
+    ReactivationList::iterator next = it;
+    ++next;
+    BaseActionClass* action = *it;
+    PAddress* handle = handleOf(action);
+    if (handle->event == nullptr) {
+      handle->setReactNull();
+      action->Reactivation = false;
+      TheReactivationList.erase(it);
+    } else if (!action->Enabled()) {
+      TheEventList->Remove(handle->event);
+      handle->setReactNull();
+      action->Reactivation = false;
+      TheReactivationList.erase(it);
+    } else if (action->ReactivationFunction()) {
+      Event* ev = *handle->event;
+      ev->exec_time = CurrentTime + sampleDelay(action);
+      ev->start_time = CurrentTime;
+      TheEventList->ModifyKey(handle->event);
+      action->Reactivation = false;
+      handle->setReactNull();
+      TheReactivationList.erase(it);
+      if (action->ReactivationPredicate()) {
+        action->Reactivation = true;
+        handle->setReact(TheReactivationList.push_front(action));
+      }
+    }
+    it = next;
+  }
+}
+
+void SimulatorClass::RemoveAffectedActions() {
+  for (AffectsAction = (TempAction != nullptr) ? TempAction->Affects : nullptr; AffectsAction != nullptr;
+       AffectsAction = AffectsAction->next) {
+    BaseActionClass* group = AffectsAction->Action;
+    PAddress* handle = handleOf(group);
+    if (handle->event == nullptr) continue;  // always so for the group that fired
+    if (group->EnablingChange() || (group->Reactivation && group->ReactivationFunction())) {
+      group->Reactivation = false;
+      TheEventList->Remove(handle->event);
+      if (!handle->isReactNull()) {
+        TheReactivationList.erase(handle->getReact());
+        handle->setReactNull();
+      }
+    }
+  }
+}
+
+void SimulatorClass::InsertAffectedActions() {
+  for (AffectsAction = (TempAction != nullptr) ? TempAction->Affects : nullptr; AffectsAction != nullptr;
+       AffectsAction = AffectsAction->next) {
+    BaseActionClass* group = AffectsAction->Action;
+    // Enabled() is asked of every entry: each call is part of the group's
+    // enabling history.
+    if (group->Enabled() && handleOf(group)->event == nullptr)
+      schedule(group, CurrentTime, CurrEvent, TheEventList, TheReactivationList);
+  }
+}
