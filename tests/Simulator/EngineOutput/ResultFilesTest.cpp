@@ -1,12 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -14,6 +9,7 @@
 
 #include "Simulator/DataMessage.h"
 #include "Simulator/DataPacket.h"
+#include "Simulator/GpusimProcess.h"
 #include "Simulator/ResultFiles.h"
 #include "Simulator/SimulatorClass.h"
 
@@ -176,35 +172,6 @@ TEST(DataMessage, EndianConvertDoubleGivesNetworkOrder) {
   EXPECT_EQ(Hex(bytes, 8), "3F F0 00 00 00 00 00 00");
 }
 
-namespace {
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-Result RunGpusim(const std::string& args) {
-  char dir[] = "/tmp/engine_output_XXXXXX";
-  EXPECT_NE(mkdtemp(dir), nullptr);
-  std::string out = std::string(dir) + "/out", err = std::string(dir) + "/err";
-  std::string cmd = std::string(GPUSIM_EXE) + " " + args + " >" + out + " 2>" + err + " </dev/null";
-  int raw = std::system(cmd.c_str());
-  Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  rmdir(dir);
-  return r;
-}
-
-}  // namespace
-
 TEST(ResultFilesRun, AResultFileThatCannotBeCreatedEndsTheRunWithStatus1) {
   struct Case {
     const char* option;
@@ -216,7 +183,7 @@ TEST(ResultFilesRun, AResultFileThatCannotBeCreatedEndsTheRunWithStatus1) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
-    Result r = RunGpusim(std::string(c.option) + " /nonexistent-dir/r.csv -N 1");
+    GpusimResult r = RunGpusim({c.option, "/nonexistent-dir/r.csv", "-N", "1"}, MakeTempDir());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(std::string(c.message) + ": No such file or directory\n"),
               std::string::npos)
