@@ -2,10 +2,14 @@
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 #include "BaseClasses/BaseActionClass.h"
 #include "BaseClasses/PostselectGroup.h"
 #include "BaseClasses/PreselectGroup.h"
+#include "BaseClasses/SAN/ExtendedPlace.h"
+#include "BaseClasses/SAN/Place.h"
+#include "BaseClasses/state/ArrayStateVariable.h"
 #include "BaseClasses/TestActivities.h"
 
 // Each test runs in its own process, so the id counter starts at 0 here.
@@ -169,4 +173,57 @@ TEST(Activity, EnablingChangeSeesTheLastTwoAnswers) {
   a.predicate = false;
   EXPECT_TRUE(a.EnablingChange());  // enabled -> disabled
   EXPECT_FALSE(a.EnablingChange());
+}
+
+namespace {
+// A two-element array of places, as a generated model would build one.
+class PairOfPlaces : public ArrayStateVariable<ExtendedPlace<short>> {
+ public:
+  ExtendedPlace<short> e0{"0", "P", 4};
+  ExtendedPlace<short> e1{"1", "P", 5};
+  PairOfPlaces() : ArrayStateVariable<ExtendedPlace<short>>("P", "", ArrayType_SHORT, 2) {
+    fields.push_back(&e0);
+    fields.push_back(&e1);
+  }
+};
+}  // namespace
+
+TEST(StateVariableLists, OnlyLeavesAreListedAndEachOnce) {
+  BaseActionClass a;
+  Place p("p", 1), q("q", 2);
+  PairOfPlaces pair;
+
+  a.addEnablingSV(&p);
+  a.addEnablingSV(&p);
+  EXPECT_EQ(a.getNumEnablingSVs(), 1);
+
+  a.addAffectedSV(&pair);  // the leaves, not the array
+  ASSERT_EQ(a.getNumAffectedSVs(), 2);
+  EXPECT_EQ(a.getAffectedSV(0), &pair.e0);
+  EXPECT_EQ(a.getAffectedSV(1), &pair.e1);
+  a.addAffectedSV(&q);
+
+  std::ostringstream printed;
+  a.printAffectedState(&printed);
+  EXPECT_EQ(printed.str(), "0 = 4\n1 = 5\nq = 2\n");
+
+  a.removeAffectedSV(&pair);
+  ASSERT_EQ(a.getNumAffectedSVs(), 1);
+  EXPECT_EQ(a.getAffectedSV(0), &q);
+
+  // Replacing by a variable already held drops the old one.
+  a.addEnablingSV(&q);
+  a.replaceEnablingSV(&p, &q);
+  ASSERT_EQ(a.getNumEnablingSVs(), 1);
+  EXPECT_EQ(a.getEnablingSV(0), &q);
+  a.replaceAffectedSV(&q, &p);
+  EXPECT_EQ(a.getAffectedSV(0), &p);
+  a.removeEnablingSV(&q);
+  EXPECT_EQ(a.getNumEnablingSVs(), 0);
+}
+
+TEST(StateVariableListsDeathTest, BadIndexFailsTheListCheck) {
+  BaseActionClass a;
+  EXPECT_DEATH(a.getEnablingSV(0), "!! Assertion failed in file ../List, line 123");
+  EXPECT_DEATH(a.getAffectedSV(-1), "!! Assertion failed in file ../List, line 122");
 }
