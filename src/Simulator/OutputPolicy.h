@@ -1,6 +1,8 @@
 #ifndef OUTPUTPOLICY_H
 #define OUTPUTPOLICY_H
 
+#include <cstdint>
+
 #include "Platform/FixedWidth.h"
 #include "Simulator/DataPacket.h"
 
@@ -43,7 +45,8 @@ bool CheckReportSizeOf(Engine& e, double seconds) {
                   e.SimControl)) {
     return false;
   }
-  e.NumberReports++;
+  // The pass counter stops at its 32-bit limit instead of wrapping.
+  if (e.NumberReports < INT32_MAX) e.NumberReports++;
   e.OutputThreadFunc();
   return true;
 }
