@@ -1,6 +1,7 @@
 #include "Composer/Join.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -220,14 +221,25 @@ const State& Join::LocalState::operator=(const State& other) {
   return *this;
 }
 
-void Join::LocalState::SetState(const BaseModelClass* model) {
+// The Join's shared part must still have the snapshot's size: otherwise the
+// copy would run past one of the two buffers.
+static const Join* CheckedJoin(const BaseModelClass* model, int size) {
   const Join* join = dynamic_cast<const Join*>(model);
-  if (join != nullptr && join->SharedStateSize() == size) join->SetSharedState(state);
+  if (join == nullptr || join->SharedStateSize() != size) {
+    std::cout.flush();
+    std::cerr << "!! Join::LocalState: snapshot of " << size
+              << " bytes does not match the Join's shared state" << std::endl;
+    std::abort();
+  }
+  return join;
+}
+
+void Join::LocalState::SetState(const BaseModelClass* model) {
+  CheckedJoin(model, size)->SetSharedState(state);
 }
 
 void Join::LocalState::GetState(const BaseModelClass* model) {
-  const Join* join = dynamic_cast<const Join*>(model);
-  if (join != nullptr && join->SharedStateSize() == size) join->CurrentSharedState(state);
+  CheckedJoin(model, size)->CurrentSharedState(state);
 }
 
 void* Join::LocalState::GetStatePtr() { return state; }

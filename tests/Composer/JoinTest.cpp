@@ -547,6 +547,8 @@ TEST(JoinDeathTest, TreeAndSnapshotChecks) {
   join->ConstructLocalState(big);
   small.ConstructLocalState(little);
   EXPECT_DEATH(*big = *little, "Assertion failed: size == _localS->size, file Join, line 283");
+  EXPECT_DEATH(join->GetLocalState(little), "snapshot of 2 bytes does not match");
+  EXPECT_DEATH(join->SetLocalState(little), "snapshot of 2 bytes does not match");
   join->DestructLocalState(big);
   small.DestructLocalState(little);
 }

@@ -201,6 +201,8 @@ struct SharingCase {
   bool receiverFirst;           // destroy the receiver before the children
 };
 
+void PrintTo(const SharingCase& c, std::ostream* os) { *os << c.label; }
+
 class ShareTable : public testing::TestWithParam<SharingCase> {};
 
 TEST_P(ShareTable, OneCellOneListEveryPointerFollows) {
