@@ -4,8 +4,12 @@
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
+#include <string>
 
 #include "BaseClasses/CPUTime.h"
+#include "BaseClasses/DistributionDefinition.h"
+#include "BaseClasses/TraceFileContainer.h"
+#include "BaseClasses/TraceFileVarnex.h"
 #include "BaseClasses/VarnexQueue.h"
 #include "Simulator/DataPacket.h"
 
@@ -25,9 +29,9 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
   TheGroupContainer = new List<BaseGroupClass>;
   TheActionContainer = new List<BaseActionClass>;
 
-  // start-up continues: the process-wide generator
-  //   if (TheDistribution == nullptr || TheDistribution->RNG == nullptr)
-  //     TheDistribution = new UserDistributions(0, 31415);
+  // 2. The process-wide generator (always there in this program).
+  if (TheDistribution == nullptr || TheDistribution->RNG == nullptr)
+    TheDistribution = new UserDistributions(0, 31415);
 
   // 3. The defaults are the member initializers; then the packet queues.
   UnusedPackets = new VarnexQueue<DataPacket*>(MaxDataPackets);
@@ -51,7 +55,26 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
     if (FileBin == nullptr) std::exit(1);
   }
 
-  // start-up continues: trace container and sinks (text sink added before XML)
+  // 6. Trace container and its sinks, the text sink before the XML sink. A
+  // trace file that cannot be opened ends the process here.
+  trace = new TraceFileContainer();
+  bool traced = EnableVarnexTrace || EnableXMLTrace;
+  if (traced) {
+    trace->setTraceLevel(TraceLevel);
+    std::string base = (TraceFilename != nullptr) ? TraceFilename : "";
+    if (EnableVarnexTrace) {
+      if (TraceFilename != nullptr) {
+        traceVarnex = new TraceFileVarnex((base + ".txt").c_str());
+      } else {
+        std::cout << "Adding cout: " << std::endl;
+        traceVarnex = new TraceFileVarnex(&std::cout);
+      }
+      traceVarnex->setTraceLevel(TraceLevel);
+      trace->AddTraceFile(traceVarnex);
+    }
+    // start-up continues: -x adds a TraceFileXML on <name>.xml (or standard
+    //   output) at TraceLevel.
+  }
 
   // start-up continues: study and reward model
   //   TheStudy = GenerateStudy(); TheStudy->SetGVs(TheExperimentNumber);
@@ -85,7 +108,8 @@ void SimulatorClass::Run() {
     FileBin = nullptr;
   }
 
-  // run continues: trace->printFooter().
+  // 4.
+  trace->printFooter();
 
   // A run that never started its stopwatch spent no time on replications.
   double runSeconds = (_cpuTimer != nullptr) ? _cpuTimer->GetTime() : 0.0;
@@ -97,7 +121,12 @@ SimulatorClass::~SimulatorClass() {
   delete TheGroupContainer;
   delete TheActionContainer;
   // tear-down continues: TheEventList, EventPointerArray, SimMgrSocket,
-  //   ConnectionSocket, trace.
+  //   ConnectionSocket.
+  delete trace;
+  // The container does not own its sinks; the text sink goes with it here
+  // (every line it wrote is already flushed).
+  delete traceVarnex;
+  // tear-down continues: traceXML.
   if (FileCSV != nullptr) {
     CloseAsciiFile(*FileCSV);
     delete FileCSV;
