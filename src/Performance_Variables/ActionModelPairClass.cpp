@@ -1,6 +1,6 @@
 #include "Performance_Variables/ActionModelPairClass.h"
 
-#include "Performance_Variables/NameCopy.h"
+#include "Performance_Variables/PVAllocation.h"
 
 ActionModelPairClass::ActionModelPairClass() : ModelName(nullptr), ActionName(nullptr) {}
 

@@ -1,6 +1,6 @@
 #include "Performance_Variables/ImpulseNodeClass.h"
 
-#include "Performance_Variables/NameCopy.h"
+#include "Performance_Variables/PVAllocation.h"
 
 ImpulseNodeClass::ImpulseNodeClass()
     : TheModelPtr(nullptr),

@@ -1,8 +1,6 @@
 #include "Performance_Variables/ModelGroupClass.h"
 
-#include <new>
-
-#include "BaseClasses/StandardErrors.h"
+#include "Performance_Variables/PVAllocation.h"
 
 ModelGroupClass::ModelGroupClass() : ModelList(nullptr), NumModels(0) {}
 
@@ -13,8 +11,7 @@ void ModelGroupClass::CreateModelList(int the_num_models) {
   ModelList = nullptr;
   NumModels = the_num_models;
   if (the_num_models > 0) {
-    ModelList = new (std::nothrow) BaseModelClass*[the_num_models]();
-    if (ModelList == nullptr) MemoryAllocationError();
+    ModelList = NewArray<BaseModelClass*>(the_num_models);
   }
 }
 

@@ -10,16 +10,10 @@
 #include "BaseClasses/BaseGroupClass.h"
 #include "BaseClasses/BaseStateVariableClass.h"
 #include "BaseClasses/StandardErrors.h"
+#include "Performance_Variables/PVAllocation.h"
 #include "Platform/Checks.h"
 
 namespace {
-
-template <class T>
-T* NewArray(int n) {
-  T* a = new (std::nothrow) T[n > 0 ? n : 0]();
-  if (a == nullptr) MemoryAllocationError();
-  return a;
-}
 
 // A binding that cannot be made: say what, and stop before anything is
 // dereferenced.

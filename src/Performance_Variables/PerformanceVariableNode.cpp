@@ -9,18 +9,11 @@
 #include "BaseClasses/BaseModelClass.h"
 #include "BaseClasses/List.h"
 #include "BaseClasses/StandardErrors.h"
-#include "Performance_Variables/NameCopy.h"
+#include "Performance_Variables/PVAllocation.h"
 
 int PerformanceVariableNode::the_id = 0;
 
 namespace {
-
-template <class T>
-T* NewArray(int n) {
-  T* a = new (std::nothrow) T[n > 0 ? n : 0]();
-  if (a == nullptr) MemoryAllocationError();
-  return a;
-}
 
 // A node whose generated code or model does not fit together: say which
 // variable and what, and stop before anything is dereferenced.
@@ -322,8 +315,7 @@ void PerformanceVariableNode::CreateImpulseModelGroupList() {
     (*TheModelPtr)->listModels(actionModel, &actionInstances);
 
     // Instances of every name, listed once for the whole impulse.
-    List<BaseModelClass>* instances = new (std::nothrow) List<BaseModelClass>[names > 0 ? names : 0];
-    if (instances == nullptr) MemoryAllocationError();
+    List<BaseModelClass>* instances = NewArray<List<BaseModelClass>>(names);
     for (int j = 0; j < names; j++) (*TheModelPtr)->listModels(ImpulseModelNamesList[i][j], &instances[j]);
 
     for (int c = 0; c < K; c++) {

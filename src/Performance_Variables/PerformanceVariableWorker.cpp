@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "Performance_Variables/NameCopy.h"
+#include "Performance_Variables/PVAllocation.h"
 
 PerformanceVariableWorker::PerformanceVariableWorker()
     : TheModelPtr(nullptr),

@@ -1,6 +1,6 @@
 #include "Performance_Variables/VarModelPairClass.h"
 
-#include "Performance_Variables/NameCopy.h"
+#include "Performance_Variables/PVAllocation.h"
 
 VarModelPairClass::VarModelPairClass() : ModelName(nullptr), VarName(nullptr) {}
 

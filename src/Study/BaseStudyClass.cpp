@@ -10,7 +10,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "Performance_Variables/NameCopy.h"
+#include "Performance_Variables/PVAllocation.h"
 
 namespace {
 

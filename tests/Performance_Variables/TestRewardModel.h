@@ -12,12 +12,12 @@
 // outside CTest), so TestPVModel puts the counter back to 0 before it makes
 // its nodes (ResetNodeNumbering): a reset that only tests make.
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "BaseClasses/SAN/Activity.h"
+#include "BaseClasses/TestActivities.h"
 #include "BaseClasses/SAN/Place.h"
 #include "BaseClasses/SAN/SANModel.h"
 #include "Composer/Join.h"
@@ -29,29 +29,18 @@
 inline void ResetNodeNumbering() { PerformanceVariableNode::the_id = 0; }
 
 // Enabled while its place holds a token; firing takes one.
-class CountdownActivity : public Activity {
+class CountdownActivity : public FakeActivity {
  public:
   Place* tokens = nullptr;
-  explicit CountdownActivity(const char* name) {
-    ActivityInitialize(name, 0, Instantaneous, RaceEnabled, 1, 1, false);
-  }
+  explicit CountdownActivity(const char* name) : FakeActivity(name) {}
   bool Enabled() override {
-    OldEnabled = NewEnabled;
-    NewEnabled = tokens->getMark() > 0;
-    return NewEnabled;
+    predicate = tokens->getMark() > 0;
+    return FakeActivity::Enabled();
   }
-  double Weight() override { return 1.0; }
-  double Rate() override { return 0.0; }
-  bool ReactivationPredicate() override { return false; }
-  bool ReactivationFunction() override { return false; }
-  double SampleDistribution() override { return 0.0; }
-  double* ReturnDistributionParameters() override { return nullptr; }
   BaseActionClass* Fire() override {
     tokens->setMark(static_cast<short>(tokens->getMark() - 1));
-    return this;
+    return FakeActivity::Fire();
   }
-  int Rank() override { return 1; }
-  void LinkVariables() override {}
 };
 
 // Atomic model with one place "tokens" and the activities "go" and "stay".

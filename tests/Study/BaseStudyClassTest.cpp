@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "BaseClasses/GlobalVariables.h"
-#include "Performance_Variables/NameCopy.h"
+#include "Performance_Variables/PVAllocation.h"
 #include "Study/BaseStudyClass.h"
 
 namespace {

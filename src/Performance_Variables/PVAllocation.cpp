@@ -1,4 +1,4 @@
-#include "Performance_Variables/NameCopy.h"
+#include "Performance_Variables/PVAllocation.h"
 
 #include <cstring>
 #include <new>
