@@ -44,6 +44,13 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
     std::exit(1);
   }
 
+  // Steady-state runs (-t 0) are not available: refused before any file is
+  // made, rather than ending as if a run had taken place.
+  if (isTerminatingSimulation == 0) {
+    std::cerr << "ERROR: Steady-state simulation (-t 0) is not available; use -t 1" << std::endl;
+    std::exit(1);
+  }
+
   // 5. Result files. One that cannot be created ends the run before any
   // replication (the reason is already on standard error).
   if (ASCIIFilename != nullptr) {
