@@ -200,7 +200,8 @@ void SharableSV<T>::ShareWith(SharableSV<T>* other) {
     keeper = otherRoot;
     absorbed = myRoot;
   }
-  keeper->Shared = true;
+  // Only the first row marks the absorbing variable Shared; in the others it
+  // keeps the flag it has.
   keeper->absorb(absorbed);
 
   // Every action that named the absorbed variable names the keeper instead

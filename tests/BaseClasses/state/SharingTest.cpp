@@ -429,6 +429,23 @@ TEST(SharableSV, SharingAlreadySharedVariablesKeepsOneCell) {
     for (Place* q : {&x, &y, &z, &w, &v, &a, &b}) EXPECT_EQ(q->getMark(), 11);
   }
   EXPECT_EQ(c.getMark(), 0);
+
+  // A variable that absorbed another directly stays unshared when a share
+  // through the absorbed one hands it a third variable: only sharing two
+  // variables that both hold their storage marks the receiver Shared.
+  Place r("R", 1), s("S", 2), t("T", 3);
+  r.Register(&s);
+  EXPECT_FALSE(r.getShared());
+  EXPECT_TRUE(s.getShared());
+  s.ShareWith(&t);  // this absorbed, other Stored: r absorbs t
+  EXPECT_FALSE(r.getShared());
+  EXPECT_TRUE(r.getStored());
+  EXPECT_TRUE(t.getShared());
+  EXPECT_FALSE(t.getStored());
+  EXPECT_EQ(t.getLeader(), &r);
+  EXPECT_EQ(r.getMark(), 1);  // no value is taken in this row
+  t.Mark() = 12;
+  EXPECT_EQ(s.getMark(), 12);
 }
 
 TEST(SharableSVDeathTest, ShareNeedsAShareableVariable) {
