@@ -267,11 +267,12 @@ double BaseGroupClass::Probability(BaseActionClass* a) {
     }
     if (holder == nullptr && (m == a || m->IsAMember(a))) holder = m;
   }
+  if (holder == nullptr || holder->Rank() < best) return 0.0;
+  // Only the share of the best rank divides by the total.
   if (total == 0.0) {
     std::cout << "BaseGroupClass::Probability() TotalWeight is zero.\n";
     return 0.0;
   }
-  if (holder == nullptr || holder->Rank() < best) return 0.0;
   return holder->Weight() / total * holder->Probability(a);
 }
 

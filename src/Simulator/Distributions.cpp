@@ -106,22 +106,27 @@ double Distributions::Erlang(double m, double beta) {
   if (!isInt32(m)) invalid("m is non-integer");
   if (!(beta > 0)) invalid("Beta is non-positive");
   const std::int32_t n = static_cast<std::int32_t>(m);
-  // The product of n uniforms; before it would leave the normal range (many
-  // phases) its logarithm is banked, so the result stays finite. Below that
-  // point the plain product is used unchanged.
+  // The plain product of n uniforms decides the result whenever it is not
+  // zero. Beside it runs a copy whose logarithm is banked before it would
+  // leave the normal range; it is used only when the plain product underflows
+  // to zero although no uniform was zero (many phases), so the result stays
+  // finite.
   double product = 1.0;
+  double scaled = 1.0;
   double banked = 0.0;
   for (std::int32_t i = 0; i < n; i++) {
     double u = RNG->rnd();
-    double next = product * u;
+    product *= u;
+    double next = scaled * u;
     if (next < DBL_MIN && u > 0) {
-      banked += std::log(product);
-      product = u;
+      banked += std::log(scaled);
+      scaled = u;
     } else {
-      product = next;
+      scaled = next;
     }
   }
-  return (-beta / m) * (std::log(product) + banked);
+  if (product == 0 && scaled > 0) return (-beta / m) * (std::log(scaled) + banked);
+  return (-beta / m) * std::log(product);
 }
 
 double Distributions::Triangular(double a, double b, double c) {

@@ -242,6 +242,14 @@ TEST(BaseGroup, ProbabilityWithZeroTotalPrintsAndReturnsZero) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "BaseGroupClass::Probability() TotalWeight is zero.\n");
   EXPECT_EQ(p, 0.0);
+
+  // A member below the best rank has no share: 0.0 before any division, so
+  // nothing is printed even though the best rank's weights sum to zero.
+  Members lower({0, 5}, {2, 1}, {true, true});
+  testing::internal::CaptureStdout();
+  p = lower.group.Probability(lower.acts[1].get());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(p, 0.0);
 }
 
 TEST(BaseGroup, MembersGrowAndSetMemberChecksBothBounds) {
@@ -279,6 +287,23 @@ TEST(BaseGroupDeathTest, InternalChecks) {
   PostselectGroup empty;
   EXPECT_DEATH(empty.Probability(&a), "!! Assertion failed in file BaseGroupClass, line 434");
   EXPECT_DEATH(empty.Check(), "!! Assertion failed in file BaseGroupClass, line 511");
+
+  g.setMember(nullptr, 0);
+  EXPECT_DEATH(g.getMember(0), "!! Assertion failed in file BaseGroupClass, line 385");
+
+  // Members counted but no member array.
+  PostselectGroup hollow;
+  hollow.NumActions = 1;
+  EXPECT_DEATH(hollow.Check(), "!! Assertion failed in file BaseGroupClass, line 513");
+  EXPECT_DEATH(hollow.CalculateWeightDistribution(),
+               "!! Assertion failed in file BaseGroupClass, line 241");
+  hollow.NumActions = 0;
+
+  struct Growable : PostselectGroup {
+    void enlargeTo(int n) { enlargeArrays(n); }
+  } growable;
+  growable.enlargeTo(2);
+  EXPECT_DEATH(growable.enlargeTo(2), "!! Assertion failed in file BaseGroupClass, line 534");
 }
 
 TEST(PreselectGroup, SelectsWhenStaleAndAgainAfterFiring) {

@@ -147,6 +147,17 @@ TEST(Samplers, ErlangWithManyPhasesStaysFinite) {
   EXPECT_EQ(d.drawn(), 2000u);
 }
 
+TEST(Samplers, ErlangUsesThePlainProductWhileItIsNotZero) {
+  // 1e-160 squared is a subnormal number: coarse, but not zero, so the result
+  // is its logarithm as it stands, bit for bit.
+  Probe d({1e-160, 1e-160});
+  double product = 1.0;
+  product *= 1e-160;
+  product *= 1e-160;
+  ASSERT_GT(product, 0.0);
+  EXPECT_EQ(d.Erlang(2, 3), (-3.0 / 2) * std::log(product));
+}
+
 TEST(Samplers, ErlangAllowsZeroUniform) {
   Probe d({0.5, 0.0});
   EXPECT_EQ(d.Erlang(2, 1), Inf);

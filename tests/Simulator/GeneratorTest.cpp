@@ -186,6 +186,33 @@ TEST(LaggedFibonacci, SeedsAreTakenModulo2To31) {
   EXPECT_NE(stream(0u), stream(1u));
 }
 
+TEST(LaggedFibonacciCore, ReferenceValuesOfTheSeededBlock) {
+  // Elements 0, 1 and 99 of the block that seeding hands out (the second
+  // after ranf_start) and element 0 of the block after it, for a few seeds.
+  // Computed by a separate implementation of the seeding and the recurrence.
+  struct Case {
+    vlong seed;
+    double b0, b1, b99, next0;
+  };
+  const Case cases[] = {
+      {0, 0x1.78d7d5dc9fa74p-2, 0x1.df0c5131b0894p-1, 0x1.0a7616b54a400p-1, 0x1.c0b7fd4c5e05ap-1},
+      {1, 0x1.47d579394a81cp-2, 0x1.5d54e874152d6p-1, 0x1.23ad43bbc6cbcp-2, 0x1.703ceef339a14p-1},
+      {31415, 0x1.0cb1c2a79d104p-2, 0x1.78dfaf5406800p-9, 0x1.57ad6680859f2p-1,
+       0x1.9178c40b51454p-2},
+      {2147483645, 0x1.07999de5a89d4p-2, 0x1.f7cc147d1eef2p-1, 0x1.e06d021609438p-3,
+       0x1.7ef72e57172b6p-1},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> block = seededBlock(c.seed);
+    EXPECT_EQ(block[0], c.b0) << "seed " << c.seed;
+    EXPECT_EQ(block[1], c.b1) << "seed " << c.seed;
+    EXPECT_EQ(block[99], c.b99) << "seed " << c.seed;
+    double next[100];
+    ranf_array(next, 100);
+    EXPECT_EQ(next[0], c.next0) << "seed " << c.seed;
+  }
+}
+
 TEST(LaggedFibonacci, HandsOutSecondBlockAfterSeeding) {
   LaggedFibonacci g;
   g.srnd(123456u);
