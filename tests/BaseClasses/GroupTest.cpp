@@ -297,6 +297,9 @@ TEST(BaseGroupDeathTest, InternalChecks) {
   EXPECT_DEATH(hollow.Check(), "!! Assertion failed in file BaseGroupClass, line 513");
   EXPECT_DEATH(hollow.CalculateWeightDistribution(),
                "!! Assertion failed in file BaseGroupClass, line 241");
+  // More members counted than there is room for.
+  EXPECT_DEATH(hollow.appendGroup(&a), "!! Assertion failed in file BaseGroupClass, line 105");
+  EXPECT_DEATH(hollow.appendMembers(&g), "!! Assertion failed in file BaseGroupClass, line 130");
   hollow.NumActions = 0;
 
   struct Growable : PostselectGroup {
