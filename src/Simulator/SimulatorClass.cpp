@@ -4,14 +4,24 @@
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "BaseClasses/BaseGroupClass.h"
 #include "BaseClasses/CPUTime.h"
 #include "BaseClasses/DistributionDefinition.h"
+#include "BaseClasses/StandardErrors.h"
 #include "BaseClasses/TraceFileContainer.h"
 #include "BaseClasses/TraceFileVarnex.h"
 #include "BaseClasses/VarnexQueue.h"
+#include "Performance_Variables/PVModel.h"
 #include "Simulator/DataPacket.h"
+#include "Simulator/EventList.h"
+#include "Simulator/MersenneTwister.h"
+#include "Simulator/Tausworthe.h"
+#include "Study/BaseStudyClass.h"
+#include "Study/StudyEntryPoints.h"
 
 // Start-up, run and tear-down of the simulation object. Steps whose pieces
 // are not part of the program yet are marked "start-up continues:",
@@ -51,6 +61,17 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
     std::exit(1);
   }
 
+  // An experiment the study does not have is refused here, before any file
+  // is made: the study's value arrays hold one entry per experiment. The
+  // study made now is the one step 7 gets.
+  TheStudy = GenerateStudy();
+  if (TheExperimentNumber >= TheStudy->GetNumExps()) {
+    std::cerr << "ERROR: Experiment " << TheExperimentNumber
+              << " does not exist: the study's experiments are numbered from 0 to "
+              << static_cast<long long>(TheStudy->GetNumExps()) - 1 << std::endl;
+    std::exit(1);
+  }
+
   // 5. Result files. One that cannot be created ends the run before any
   // replication (the reason is already on standard error).
   if (ASCIIFilename != nullptr) {
@@ -83,30 +104,102 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
     //   output) at TraceLevel.
   }
 
-  // start-up continues: study and reward model
-  //   TheStudy = GenerateStudy(); TheStudy->SetGVs(TheExperimentNumber);
-  //   -O: TheStudy->overrideGVs(OverrideString) and its line;
-  //   TheModel = TheStudy->GetPVModel(true); trace->addPVModel / printHeader;
-  //   PVList, the run kind's selection and TheModel->ConsiderOnly.
+  // 7-9. The experiment's global variables, then the override text: both
+  // are final before the reward model builds the composed model, which reads
+  // them from its construction on.
+  TheStudy = GenerateStudy();
+  TheStudy->SetGVs(static_cast<int>(TheExperimentNumber));
+  if (OverrideString != nullptr) {
+    TheStudy->overrideGVs(OverrideString);
+    std::cout << "Overriding global variables in simulator" << std::endl;
+  }
 
-  // start-up continues: groups and event handles
-  //   TheModel->listGroups(TheGroupContainer); GroupList; EventPointerArray.
+  // 10. The reward model (owned by the study) and the trace header.
+  TheModel = TheStudy->GetPVModel(true);
+  if (traced) trace->addPVModel(TheModel);
+  trace->printHeader();
 
-  // start-up continues: affects lists chosen by SIMTEST, timed and reported
-  //   GenerateConnectivityList() / GenerateConnectivityListOld().
+  // 11-12. Only the variables of the run's kind are accumulated; the others
+  // get a window that never closes. The reward model's stop time was fixed
+  // when it was built and does not move.
+  PVType wanted = (isTerminatingSimulation != 0) ? terminating : steady_state;
+  PVList = TheModel->PerformanceVariableList;
+  std::vector<int> selected;
+  for (int i = 0; i < TheModel->Number_Of_Performance_Variables; i++) {
+    if (PVList[i]->Type == wanted)
+      selected.push_back(i);
+    else
+      PVList[i]->Stop = 1.7976931348623157e308;
+  }
+  TheModel->ConsiderOnly(selected.data(), static_cast<int>(selected.size()));
 
-  // start-up continues: event list, generator choice, action list, seeding
-  //   TheEventList = new EventList(NumGroups + 1); Tausworthe/MersenneTwister;
-  //   ActionList with every Reactivation flag cleared; srnd(seed or 31415);
-  //   NumPVs.
+  // 13-14. The groups, and one event handle per group.
+  TheModel->listGroups(TheGroupContainer);
+  GroupList = TheGroupContainer->getList();
+  int numGroups = TheModel->getNumGroups();
+  EventPointerArray = new (std::nothrow) PAddress[numGroups > 0 ? numGroups : 1];
+  if (EventPointerArray == nullptr) MemoryAllocationError();
+  for (int g = 0; g < numGroups; g++) GroupList[g]->EventPointer = &EventPointerArray[g];
+  // A group waits for reactivation at most once: with this many nodes ready
+  // the step never allocates for the list.
+  TheReactivationList.reserve(static_cast<std::size_t>(numGroups > 0 ? numGroups : 0));
+
+  // 15-16. The affects lists, by the builder that SIMTEST names (unset: 2;
+  // any other number builds none), and the time the build took.
+  CPUTime buildTimer;
+  buildTimer.Start();
+  const char* simtest = std::getenv("SIMTEST");
+  int builder = (simtest != nullptr) ? std::atoi(simtest) : 2;
+  short built = 0;
+  if (builder == 2) {
+    std::cout << "GenerateConnectivityList()" << std::endl;
+    built = GenerateConnectivityList();
+  } else if (builder == 0 || builder == 1) {
+    std::cout << "GenerateConnectivityListOld()" << std::endl;
+    built = GenerateConnectivityListOld();
+  }
+  if (built != 0) {
+    std::cerr << "Error Generating Connectivity List\n";
+    std::exit(1);
+  }
+  std::cout << "GenerateConnectivityList() Time=" << buildTimer.GetTime() << std::endl;
+  std::cout.flush();
+
+  // 17. The event list: room for one event per group, and one more.
+  TheEventList = new (std::nothrow) EventList(numGroups + 1);
+  if (TheEventList == nullptr) MemoryAllocationError();
+
+  // 18. The generator that -r chose; the lagged Fibonacci one is already there.
+  if (RandomNumberGenerator == TAUSWORTHE || RandomNumberGenerator == MERSENNE_TWISTER) {
+    ::RandomNumberGenerator* chosen = nullptr;  // the class, not the member
+    if (RandomNumberGenerator == TAUSWORTHE)
+      chosen = new (std::nothrow) Tausworthe();
+    else
+      chosen = new (std::nothrow) MersenneTwister();
+    if (chosen == nullptr) MemoryAllocationError();
+    delete TheDistribution->RNG;
+    TheDistribution->RNG = chosen;
+  }
+
+  // 19. The action list; no action waits for reactivation yet.
+  TheModel->listActions(TheActionContainer);
+  ActionList = TheActionContainer->getList();
+  for (int a = 0; a < TheActionContainer->getNumItems(); a++) ActionList[a]->Reactivation = false;
+
+  // 20. The one seeding of the run: the stream runs on across replications.
+  TheDistribution->RNG->srnd(RandomNumberSeed != 0 ? RandomNumberSeed : 31415);
+
+  // 21.
+  NumPVs = TheModel->Number_Of_Performance_Variables;
 }
 
 void SimulatorClass::Run() {
   // run continues: with -w, SimMgrSocket = WaitForSimMgrConnection(60000),
   //   and SimControl = 2 when no manager connects.
 
-  // run continues: isTerminatingSimulation ? TerminatingSimulation()
-  //   : SteadyStateSimulation(); each makes and starts _cpuTimer.
+  // 2. The run of the kind chosen; a steady-state run was refused at
+  // start-up. It makes and starts _cpuTimer.
+  if (isTerminatingSimulation != 0) TerminatingSimulation();
 
   // 3. The binary file's header shows the final count.
   if (FileBin != nullptr) {
@@ -127,8 +220,9 @@ void SimulatorClass::Run() {
 SimulatorClass::~SimulatorClass() {
   delete TheGroupContainer;
   delete TheActionContainer;
-  // tear-down continues: TheEventList, EventPointerArray, SimMgrSocket,
-  //   ConnectionSocket.
+  delete TheEventList;
+  delete[] EventPointerArray;
+  // tear-down continues: SimMgrSocket, ConnectionSocket.
   delete trace;
   // The container does not own its sinks; the text sink goes with it here
   // (every line it wrote is already flushed).
@@ -158,5 +252,10 @@ SimulatorClass::~SimulatorClass() {
   delete[] TraceFilename;
   delete[] InitiallyEnabled;
   delete _cpuTimer;
-  // tear-down continues: DestructConnectivityList(), DestructStudy().
+  // The affects lists hang on the model's actions: freed before the study
+  // deletes the reward model and with it the composed model.
+  DestructConnectivityList();
+  DestructStudy();
+  TheStudy = nullptr;
+  TheModel = nullptr;
 }
