@@ -214,6 +214,14 @@ void PVModel::CreatePVList(int numPVs, bool expandtimearrays) {
 void PVModel::Initialize() {
   if (TheModel == nullptr) RewardModelFault("no composed model to bind the variables to");
   int N = Number_Of_Performance_Variables;
+  // The actions' tables are filled by list position and read by node id: a
+  // node numbered otherwise (a second reward model in the process) would
+  // book nothing or write past the tables.
+  for (int p = 0; p < N; p++)
+    if (PerformanceVariableList[p]->id != p)
+      RewardModelFault("performance variable ", PerformanceVariableList[p]->Name, " is numbered ",
+                       PerformanceVariableList[p]->id, " but stands at position ", p,
+                       " of the list; a process builds one reward model");
 
   ZeroImpulseAction.AllocatePVRateDS(N);
   ZeroImpulseAction.AllocatePVImpulseDS(N);

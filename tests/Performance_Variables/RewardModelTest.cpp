@@ -74,14 +74,15 @@ TEST(PVModel, BookingTable) {
     double end;
     std::vector<double> booked;  // firing times the window counts
     int stateBeforeEnd;
+    std::vector<double> bookedBeforeEnd;  // the last firing waits for EndAccumulate
   } rows[] = {
-      {0, 1, {0, 0, 0}, 1, {0, 0, 0}, acc_now},                // the GPU model's case
-      {1, 2, {0.5, 1, 1.5, 2, 2.5}, 3, {1, 1.5, 2}, acc_done},  // both ends counted
-      {1, 2, {0.5}, 2, {}, acc_later},                        // booked after Start, fired before
-      {1, 2, {1, 3}, 3, {1}, acc_done},                       // closed by the event at 3
-      {5, 6, {0, 1}, 6, {}, acc_later},                       // never reached: totals 0
-      {0, 10, {1, 2}, 3, {1, 2}, acc_now},                    // the end closes it all the same
-      {0, 1, {}, 1, {}, acc_later},                           // no event: the placeholder books nothing
+      {0, 1, {0, 0, 0}, 1, {0, 0, 0}, acc_now, {0, 0}},                // the GPU model's case
+      {1, 2, {0.5, 1, 1.5, 2, 2.5}, 3, {1, 1.5, 2}, acc_done, {1, 1.5, 2}},  // both ends counted
+      {1, 2, {0.5}, 2, {}, acc_later, {}},                        // booked after Start, fired before
+      {1, 2, {1, 3}, 3, {1}, acc_done, {1}},                      // closed by the event at 3
+      {5, 6, {0, 1}, 6, {}, acc_later, {}},                       // never reached: totals 0
+      {0, 10, {1, 2}, 3, {1, 2}, acc_now, {1}},                   // the end closes it all the same
+      {0, 1, {}, 1, {}, acc_later, {}},                           // no event: the placeholder books nothing
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "window [" << r.start << ", " << r.stop << "], "
@@ -96,6 +97,7 @@ TEST(PVModel, BookingTable) {
         pv.FireAction(e.second, e.first);
       }
       EXPECT_EQ(pv.node(0)->Accumulating, r.stateBeforeEnd);
+      EXPECT_EQ(pv.node(0)->worker(0, 0)->booked, r.bookedBeforeEnd);
       pv.EndAccumulate(r.end);
       TestNode* node = pv.node(0);
       double total = 2.0 * static_cast<double>(r.booked.size());
@@ -148,6 +150,24 @@ TEST(PVModel, SameActionNameInTwoSubmodels) {
   EXPECT_EQ(pv.node(0)->TotalRewardSqr, 4.0 + 100.0 + 10000.0);  // squares of the workers' values
   EXPECT_EQ(pv.node(1)->TotalReward, 10.0);
   EXPECT_EQ(pv.node(1)->TotalRewardSqr, 100.0);
+}
+
+// A's two activities are both named "go": the impulse takes the first that
+// the instance lists and never the second.
+TEST(PVModel, ImpulseBindsTheFirstActionOfItsNameInEachInstance) {
+  auto twoGos = [](TestPVModel& m) { m.child(0)->stay.defineName("go"); };
+  TestPVModel pv({"A", "A"}, {Window(0, 1, {{"go", "A", 1.0, {}}})}, 1, true, 5, twoGos);
+  pv.ConsiderOnly(nullptr, 0);
+  TestSAN* first = pv.child(0);
+  TestSAN* second = pv.child(1);
+  EXPECT_EQ(first->go.AffectedNodesByImpulseReward.size(), 1);
+  EXPECT_EQ(first->stay.AffectedNodesByImpulseReward.size(), 0);
+  EXPECT_EQ(second->go.AffectedNodesByImpulseReward.size(), 1);
+  EXPECT_EQ(pv.TotalNumAffectingActions, 2);
+  RunReplication(pv, {{0, &first->stay}, {0, &first->go}, {0, &second->go}, {0, &first->stay}}, 1);
+  EXPECT_EQ(pv.node(0)->TotalReward, 2.0);
+  EXPECT_EQ(pv.node(0)->worker(0, 0)->Impulse, 1.0);
+  EXPECT_EQ(pv.node(0)->worker(0, 1)->Impulse, 1.0);
 }
 
 // Two instances of A, three of B: an impulse on A's "go" that also reads B
@@ -375,4 +395,35 @@ TEST(PVModelDeathTest, ImpulsePrototypeWithoutModelDependencyIsReported) {
   imp.deps = 0;
   EXPECT_EXIT(TestPVModel({"A"}, {Window(0, 1, {imp})}), testing::ExitedWithCode(1),
               "an impulse has no model dependency");
+}
+
+// The actions' tables are filled by list position and read by node id: a
+// reward model whose nodes are numbered from elsewhere is refused.
+TEST(PVModelDeathTest, NodesNumberedOtherThanTheirPositionsAreRefused) {
+  auto secondModel = [](TestPVModel&) { PerformanceVariableNode::the_id = 1; };
+  EXPECT_EXIT(TestPVModel({"A"}, {Window(0, 1, {{"go", "A", 1.0, {}}})}, 1, true, 5, secondModel),
+              testing::ExitedWithCode(1),
+              "performance variable pv is numbered 1 but stands at position 0 of the list");
+}
+
+// The binding's internal checks, each with its file and line.
+TEST(PVModelDeathTest, BindingChecksReportTheirFileAndLine) {
+  NodeSpec rate = Window(0, 1, {});
+  rate.rateVars = {{"tokens", "A"}};
+  auto rateNodeTaken = [](TestPVModel& m) { m.child(0)->go.AffectedNodesByRateReward.insert(0); };
+  EXPECT_DEATH(TestPVModel({"A"}, {rate}, 1, true, 5, rateNodeTaken),
+               "^Assertion failed: Action->AffectedNodesByRateReward\\.insert\\(PVCounter\\), file PVModel, "
+               "line 173\n$");
+
+  auto nodesTaken = [](TestPVModel& m) { m.child(0)->go.AffectedNodes.insert(3); };
+  EXPECT_DEATH(TestPVModel({"A"}, {Window(0, 1, {{"go", "A", 1.0, {}}})}, 1, true, 5, nodesTaken),
+               "^Assertion failed: Action->AffectedNodes\\.empty\\(\\), file PVModel, line 32\n$");
+
+  auto noActionList = [](TestPVModel& m) {
+    delete m.join;
+    m.join = nullptr;
+    m.TheModel = new Join("Sys", 0, 0, nullptr);  // never set up: no action list
+  };
+  EXPECT_DEATH(TestPVModel({"A"}, {Window(0, 1, {})}, 1, true, 5, noActionList),
+               "^!! Assertion failed in file PVModel, line 709\n$");
 }

@@ -12,6 +12,7 @@
 // outside CTest), so TestPVModel puts the counter back to 0 before it makes
 // its nodes (ResetNodeNumbering): a reset that only tests make.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,14 +198,18 @@ class TestPVModel : public PVModel {
   std::vector<NodeSpec> specs;
   TestJoin* join;
 
+  // beforeList runs once the composed model exists and the node counter is
+  // back at 0, just before the nodes are made.
   TestPVModel(const std::vector<std::string>& submodels, std::vector<NodeSpec> nodeSpecs,
-              int stateMode = 1, bool expand = true, short initial = 5)
+              int stateMode = 1, bool expand = true, short initial = 5,
+              const std::function<void(TestPVModel&)>& beforeList = nullptr)
       : specs(std::move(nodeSpecs)) {
     join = new TestJoin(submodels, initial);
     TheModel = join;
     DefineName("TestPVModel");
     StateMode = stateMode;
     ResetNodeNumbering();
+    if (beforeList) beforeList(*this);
     CreatePVList(static_cast<int>(specs.size()), expand);
     Initialize();
   }
