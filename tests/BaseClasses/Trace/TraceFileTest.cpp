@@ -11,20 +11,10 @@
 #include "BaseClasses/TraceFile.h"
 #include "BaseClasses/TraceFileContainer.h"
 #include "BaseClasses/TraceFileVarnex.h"
+#include "Simulator/GpusimProcess.h"
 #include "Simulator/Step/ToyModel.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string tempPath(const char* name) {
-  return ::testing::TempDir() + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + name;
-}
 
 class TraceFixture : public ::testing::Test {
  protected:
@@ -178,19 +168,19 @@ TEST_F(TraceFixture, TraceprintfGatesOnTheGlobalLevel) {
 // A trace file is truncated when opened, every line reaches it at once, and
 // Traceprintf follows the text trace built on it.
 TEST_F(TraceFixture, TraceFileIsFlushedLineByLine) {
-  std::string path = tempPath(".txt");
+  std::string path = MakeTempDir() + "/trace.txt";
   {
     std::ofstream old(path);
     old << "old content\n";
   }
   TraceFileVarnex* sink = new TraceFileVarnex(path.c_str());
   EXPECT_EQ(sink->getTraceLevel(), 0);
-  EXPECT_EQ(readFile(path), "");
+  EXPECT_EQ(ReadFile(path), "");
   sink->setTraceLevel(1);
   sink->printFireAction(&toy->SOURCE->IDLE, 2.5);
-  EXPECT_EQ(readFile(path), "#### Firing: 2.5  Action: (" + id(toy->SOURCE) + ")SOURCE->IDLE\n");
+  EXPECT_EQ(ReadFile(path), "#### Firing: 2.5  Action: (" + id(toy->SOURCE) + ")SOURCE->IDLE\n");
   Traceprintf(1, "note\n");
-  EXPECT_EQ(readFile(path).substr(readFile(path).size() - 5), "note\n");
+  EXPECT_EQ(ReadFile(path).substr(ReadFile(path).size() - 5), "note\n");
   delete sink;
   EXPECT_EQ(trout, &std::cout);
   std::remove(path.c_str());
