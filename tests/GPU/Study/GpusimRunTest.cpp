@@ -1,0 +1,268 @@
+// The real gpusim running the GPU study: what a user sees on the terminal
+// and in the CSV result file, for the study's experiment, for routings chosen
+// with -O, and for the inputs it refuses.
+//
+// Every replication of the model runs the compute unit's program of 13
+// instructions: 5 total-memory reads, 2 result-memory reads, 2 result-memory
+// writes, 1 output-memory write and 3 compute steps. Each dispatch, routing,
+// cell operation and completion is one firing: 56 per replication.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Simulator/GpusimProcess.h"
+
+namespace {
+
+enum Pv {
+  token_game,
+  clock_cycles,
+  output_writes,
+  result_writes,
+  result_reads,
+  total_reads,
+  dram_reads,
+  dram_writes,
+  l2_reads,
+  l2_writes,
+  l1_reads,
+  l1_writes,
+  kNumPvs
+};
+
+// The CSV file's observations: obs[pv][k] is variable pv in replication k.
+struct Observations {
+  std::vector<std::vector<double>> obs = std::vector<std::vector<double>>(kNumPvs);
+  std::string meta;
+};
+
+Observations ReadCsv(const std::string& path) {
+  Observations o;
+  std::istringstream in(ReadFile(path));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    if (line[0] == '#') {
+      if (line.rfind("#META_DATA,", 0) == 0) o.meta = line;
+      continue;
+    }
+    int pv = -1;
+    double value = 0.0;
+    if (std::sscanf(line.c_str(), "%d,%lf", &pv, &value) != 2 || pv < 0 || pv >= kNumPvs) {
+      ADD_FAILURE() << "unexpected CSV line: " << line;
+      continue;
+    }
+    o.obs[pv].push_back(value);
+  }
+  return o;
+}
+
+// One replication's twelve values.
+std::vector<double> Replication(const Observations& o, size_t k) {
+  std::vector<double> values;
+  for (int pv = 0; pv < kNumPvs; pv++) values.push_back(o.obs[pv].at(k));
+  return values;
+}
+
+struct RunOutput {
+  GpusimResult result;
+  Observations csv;
+};
+
+RunOutput Gpusim(std::vector<std::string> args, const std::string& env = "") {
+  std::string dir = MakeTempDir();
+  args.push_back("-a");
+  args.push_back("out.csv");
+  RunOutput run;
+  run.result = RunGpusim(args, dir, env, 60);
+  run.csv = ReadCsv(dir + "/out.csv");
+  std::remove((dir + "/out.csv").c_str());
+  std::remove(dir.c_str());
+  return run;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// clock_cycles from the counts: 300 per DRAM read, 200 per DRAM write, 600
+// per L2 read, 175 per L2 write, 32 per L1 read or write, 26 per compute
+// step and 1 per dispatch.
+double Cycles(const std::vector<double>& v) {
+  return 300 * v[dram_reads] + 200 * v[dram_writes] + 600 * v[l2_reads] + 175 * v[l2_writes] +
+         32 * (v[l1_reads] + v[l1_writes]) + 26 * 3 + v[token_game];
+}
+
+void ExpectNormalEnd(const GpusimResult& r, int replications) {
+  EXPECT_EQ(0, r.status) << r.err;
+  EXPECT_TRUE(Contains(r.out, "SIMULATOR::Preparing to run()\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Actions fired: " + std::to_string(56 * replications) + "\n"))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "SIMULATOR::MAIN()-GOOD EXIT\n")) << r.out;
+  EXPECT_TRUE(Contains(r.err, "SIMULATOR::MAIN()-GOOD EXIT\n")) << r.err;
+}
+
+// The study's experiment: total reads go to L2, result reads and writes to
+// L1, the output write to DRAM.
+TEST(GpusimRun, StudyExperimentGivesTheSameObservationsEveryReplication) {
+  RunOutput run = Gpusim({"-N", "12", "-n", "5"});
+  ExpectNormalEnd(run.result, 12);
+  EXPECT_EQ("#META_DATA,BATCHES=12", run.csv.meta);
+  const std::vector<double> expected = {13, 3419, 1, 2, 2, 5, 0, 1, 5, 0, 2, 2};
+  ASSERT_EQ(12u, run.csv.obs[token_game].size());
+  for (size_t k = 0; k < 12; k++) EXPECT_EQ(expected, Replication(run.csv, k)) << "replication " << k;
+}
+
+// Routings chosen on the command line: every operation of a kind goes to the
+// one cell whose rate is 1.
+TEST(GpusimRun, OverrideTextRoutesTheOperations) {
+  struct Case {
+    const char* name;
+    const char* override;
+    std::vector<double> expected;
+  };
+  const std::vector<Case> cases = {
+      {"total reads to DRAM", "f:dram_total_read_rate:1:f:l2_total_read_rate:0",
+       {13, 1919, 1, 2, 2, 5, 5, 1, 0, 0, 2, 2}},
+      {"result operations to L2",
+       "f:l2_result_read_rate:1:f:l1_result_read_rate:0:f:l2_result_write_rate:1:"
+       "f:l1_result_write_rate:0",
+       {13, 4841, 1, 2, 2, 5, 0, 1, 7, 2, 0, 0}},
+      {"everything to DRAM",
+       "f:dram_total_read_rate:1:f:l2_total_read_rate:0:f:dram_result_read_rate:1:"
+       "f:l1_result_read_rate:0:f:dram_result_write_rate:1:f:l1_result_write_rate:0",
+       {13, 2791, 1, 2, 2, 5, 7, 3, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOutput run = Gpusim({"-N", "4", "-O", c.override});
+    ExpectNormalEnd(run.result, 4);
+    EXPECT_TRUE(Contains(run.result.out, "Overriding global variables in simulator\n"));
+    ASSERT_EQ(4u, run.csv.obs[token_game].size());
+    for (size_t k = 0; k < 4; k++) EXPECT_EQ(c.expected, Replication(run.csv, k));
+    EXPECT_EQ(Cycles(c.expected), c.expected[clock_cycles]);
+  }
+}
+
+// The program's length is fixed when the compute unit is built, after the
+// override text: two more elements are two more total reads.
+TEST(GpusimRun, SizeFromTheOverrideTextShapesTheProgram) {
+  RunOutput run = Gpusim({"-N", "3", "-O", "s:size:15"});
+  EXPECT_EQ(0, run.result.status) << run.result.err;
+  EXPECT_TRUE(Contains(run.result.out, "Actions fired: " + std::to_string(3 * 66) + "\n"));
+  const std::vector<double> expected = {15, 3419 + 2 * 601, 1, 2, 2, 7, 0, 1, 7, 0, 2, 2};
+  ASSERT_EQ(3u, run.csv.obs[token_game].size());
+  for (size_t k = 0; k < 3; k++) EXPECT_EQ(expected, Replication(run.csv, k));
+}
+
+// Any positive weights, any generator: reads and writes reach exactly one
+// cell each, the program's counts stay, and clock_cycles is the weighted sum
+// of what the cells served, in every replication.
+TEST(GpusimRun, IdentitiesHoldInEveryReplicationForAnyWeights) {
+  const char* names[] = {"dram_result_read_rate", "dram_result_write_rate", "dram_total_read_rate",
+                         "l1_result_read_rate",   "l1_result_write_rate",   "l2_result_read_rate",
+                         "l2_result_write_rate",  "l2_total_read_rate"};
+  std::mt19937 pick(2024);
+  std::uniform_real_distribution<double> weight(0.05, 4.0);
+  for (int generator = 0; generator < 3; generator++) {
+    std::ostringstream text;
+    for (const char* name : names) text << "f:" << name << ':' << weight(pick) << ':';
+    SCOPED_TRACE(text.str() + " -r " + std::to_string(generator));
+    const int n = 40;
+    RunOutput run = Gpusim({"-N", std::to_string(n), "-n", "16", "-r", std::to_string(generator), "-s",
+                      std::to_string(100 + generator), "-O", text.str()});
+    ExpectNormalEnd(run.result, n);
+    ASSERT_EQ(static_cast<size_t>(n), run.csv.obs[clock_cycles].size());
+    std::map<int, int> dramReadCounts;
+    for (size_t k = 0; k < static_cast<size_t>(n); k++) {
+      std::vector<double> v = Replication(run.csv, k);
+      EXPECT_EQ(13, v[token_game]);
+      EXPECT_EQ(1, v[output_writes]);
+      EXPECT_EQ(2, v[result_writes]);
+      EXPECT_EQ(2, v[result_reads]);
+      EXPECT_EQ(5, v[total_reads]);
+      EXPECT_EQ(v[total_reads] + v[result_reads], v[dram_reads] + v[l2_reads] + v[l1_reads]);
+      EXPECT_EQ(v[output_writes] + v[result_writes], v[dram_writes] + v[l2_writes] + v[l1_writes]);
+      EXPECT_EQ(Cycles(v), v[clock_cycles]);
+      dramReadCounts[static_cast<int>(v[dram_reads])]++;
+    }
+    // The routing really is random under these weights.
+    EXPECT_GT(dramReadCounts.size(), 1u);
+  }
+}
+
+// A fixed seed and generator give the same observations; another seed, with
+// random routing, other ones.
+TEST(GpusimRun, SameSeedAndGeneratorRepeatTheRun) {
+  const std::string even =
+      "f:dram_total_read_rate:1:f:l2_total_read_rate:1:f:dram_result_read_rate:1:"
+      "f:l2_result_read_rate:1:f:l1_result_read_rate:1:f:dram_result_write_rate:1:"
+      "f:l2_result_write_rate:1:f:l1_result_write_rate:1";
+  for (const char* generator : {"0", "1", "2"}) {
+    SCOPED_TRACE(generator);
+    RunOutput a = Gpusim({"-N", "30", "-r", generator, "-s", "777", "-O", even});
+    RunOutput b = Gpusim({"-N", "30", "-r", generator, "-s", "777", "-O", even});
+    RunOutput c = Gpusim({"-N", "30", "-r", generator, "-s", "778", "-O", even});
+    EXPECT_EQ(0, a.result.status);
+    ASSERT_EQ(30u, a.csv.obs[clock_cycles].size());
+    EXPECT_EQ(a.csv.obs, b.csv.obs);
+    EXPECT_NE(a.csv.obs, c.csv.obs);
+  }
+  // Seed 0 stands for 31415, the default.
+  RunOutput zero = Gpusim({"-N", "30", "-s", "0", "-O", even});
+  RunOutput standard = Gpusim({"-N", "30", "-O", even});
+  EXPECT_EQ(standard.csv.obs, zero.csv.obs);
+}
+
+// Every affects-list builder gives the same counts.
+TEST(GpusimRun, EveryAffectsListBuilderRunsTheWholeProgram) {
+  for (const char* simtest : {"SIMTEST=0", "SIMTEST=1", "SIMTEST=2"}) {
+    SCOPED_TRACE(simtest);
+    RunOutput run = Gpusim({"-N", "5"}, simtest);
+    ExpectNormalEnd(run.result, 5);
+    ASSERT_EQ(5u, run.csv.obs[clock_cycles].size());
+    for (size_t k = 0; k < 5; k++)
+      EXPECT_EQ((std::vector<double>{13, 3419, 1, 2, 2, 5, 0, 1, 5, 0, 2, 2}),
+                Replication(run.csv, k));
+  }
+}
+
+// The study has one experiment, number 0: any other is refused before
+// anything is made or run, with one line on standard error.
+TEST(GpusimRun, AnExperimentTheStudyDoesNotHaveIsRefused) {
+  for (const char* experiment : {"1", "2", "4294967295"}) {
+    SCOPED_TRACE(experiment);
+    std::string dir = MakeTempDir();
+    GpusimResult r = RunGpusim({"-e", experiment, "-N", "5", "-a", "out.csv"}, dir);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(std::string("ERROR: Experiment ") + experiment +
+                  " does not exist: the study's experiments are numbered from 0 to 0\n",
+              r.err);
+    EXPECT_FALSE(Contains(r.out, "Preparing to run"));
+    EXPECT_FALSE(Contains(r.out, "Actions fired"));
+    EXPECT_EQ("", ReadFile(dir + "/out.csv"));  // no file was made
+    std::remove(dir.c_str());
+  }
+  RunOutput zero = Gpusim({"-e", "0", "-N", "2"});
+  ExpectNormalEnd(zero.result, 2);
+}
+
+// A name the study does not have is reported and changes nothing; the run
+// goes on with the experiment's values.
+TEST(GpusimRun, AnUnknownGlobalVariableIsReportedAndIgnored) {
+  RunOutput run = Gpusim({"-N", "2", "-O", "f:l3_total_read_rate:1"});
+  ExpectNormalEnd(run.result, 2);
+  EXPECT_TRUE(Contains(run.result.err,
+                       "!! GPU_COMPOSED_PHYSICAL_STUDYSetStudy::OverrideGVValue: Global Variable "
+                       "l3_total_read_rate does not exist.\n"))
+      << run.result.err;
+  ASSERT_EQ(2u, run.csv.obs[clock_cycles].size());
+  EXPECT_EQ(3419, run.csv.obs[clock_cycles][0]);
+}
+
+}  // namespace
