@@ -217,11 +217,13 @@ void PVModel::Initialize() {
   // The actions' tables are filled by list position and read by node id: a
   // node numbered otherwise (a second reward model in the process) would
   // book nothing or write past the tables.
-  for (int p = 0; p < N; p++)
-    if (PerformanceVariableList[p]->id != p)
-      RewardModelFault("performance variable ", PerformanceVariableList[p]->Name, " is numbered ",
-                       PerformanceVariableList[p]->id, " but stands at position ", p,
+  for (int p = 0; p < N; p++) {
+    PerformanceVariableNode* node = PerformanceVariableList[p];
+    if (node->id != p)
+      RewardModelFault("performance variable ", node->Name != nullptr ? node->Name : "(unnamed)",
+                       " is numbered ", node->id, " but stands at position ", p,
                        " of the list; a process builds one reward model");
+  }
 
   ZeroImpulseAction.AllocatePVRateDS(N);
   ZeroImpulseAction.AllocatePVImpulseDS(N);
