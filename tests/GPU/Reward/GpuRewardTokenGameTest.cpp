@@ -10,24 +10,10 @@
 
 #include "BaseClasses/BaseGroupClass.h"
 #include "GPU/Study/GPU_COMPOSED_PHYSICAL_STUDY/GPU_COMPOSED_PHYSICAL_STUDYGlobalVariables.h"
+#include "GpuObservations.h"
 #include "GpuRewardCatalogue.h"
 
 namespace {
-
-enum Pv {
-  token_game,
-  clock_cycles,
-  output_writes,
-  result_writes,
-  result_reads,
-  total_reads,
-  dram_reads,
-  dram_writes,
-  l2_reads,
-  l2_writes,
-  l1_reads,
-  l1_writes
-};
 
 struct Replication {
   std::vector<double> values;  // one per variable
@@ -70,18 +56,11 @@ class TokenGame {
   List<BaseGroupClass> groups;
 };
 
-// What clock_cycles must be, from the counts of the other variables: every
-// replication runs 13 dispatches and 3 computes.
-double CyclesFromCounts(const std::vector<double>& v) {
-  return 300 * v[dram_reads] + 200 * v[dram_writes] + 600 * v[l2_reads] + 175 * v[l2_writes] +
-         32 * (v[l1_reads] + v[l1_writes]) + 26 * 3 + 1 * v[token_game];
-}
-
 TEST(GpuRewardTokenGame, DefaultStudyGivesTheSameObservationsEveryReplication) {
   GpuRewardModelFixture f;
   TokenGame game(f.Build());
   std::mt19937 order(7);
-  const std::vector<double> expected = {13, 3419, 1, 2, 2, 5, 0, 1, 5, 0, 2, 2};
+  const std::vector<double> expected = StudyObservations();
   for (int rep = 0; rep < 20; rep++) {
     Replication r = game.Play(order);
     EXPECT_EQ(56, r.firings);
@@ -125,14 +104,7 @@ TEST(GpuRewardTokenGame, IdentitiesHoldForAnyWeights) {
     const std::vector<double>& v = r.values;
     SCOPED_TRACE(rep);
     EXPECT_EQ(56, r.firings);
-    EXPECT_EQ(13, v[token_game]);
-    EXPECT_EQ(1, v[output_writes]);
-    EXPECT_EQ(2, v[result_writes]);
-    EXPECT_EQ(2, v[result_reads]);
-    EXPECT_EQ(5, v[total_reads]);
-    EXPECT_EQ(v[total_reads] + v[result_reads], v[dram_reads] + v[l2_reads] + v[l1_reads]);
-    EXPECT_EQ(v[output_writes] + v[result_writes], v[dram_writes] + v[l2_writes] + v[l1_writes]);
-    EXPECT_EQ(CyclesFromCounts(v), v[clock_cycles]);
+    ExpectIdentities(v);
     sawDram = sawDram || v[dram_reads] > 0;
     sawL2 = sawL2 || v[l2_writes] > 0;
   }

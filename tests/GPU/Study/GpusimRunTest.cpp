@@ -15,29 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "GPU/Reward/GpuObservations.h"
 #include "Simulator/GpusimProcess.h"
 
 namespace {
 
-enum Pv {
-  token_game,
-  clock_cycles,
-  output_writes,
-  result_writes,
-  result_reads,
-  total_reads,
-  dram_reads,
-  dram_writes,
-  l2_reads,
-  l2_writes,
-  l1_reads,
-  l1_writes,
-  kNumPvs
-};
-
 // The CSV file's observations: obs[pv][k] is variable pv in replication k.
 struct Observations {
-  std::vector<std::vector<double>> obs = std::vector<std::vector<double>>(kNumPvs);
+  std::vector<std::vector<double>> obs = std::vector<std::vector<double>>(kNumGpuVariables);
   std::string meta;
 };
 
@@ -53,7 +38,7 @@ Observations ReadCsv(const std::string& path) {
     }
     int pv = -1;
     double value = 0.0;
-    if (std::sscanf(line.c_str(), "%d,%lf", &pv, &value) != 2 || pv < 0 || pv >= kNumPvs) {
+    if (std::sscanf(line.c_str(), "%d,%lf", &pv, &value) != 2 || pv < 0 || pv >= kNumGpuVariables) {
       ADD_FAILURE() << "unexpected CSV line: " << line;
       continue;
     }
@@ -65,7 +50,7 @@ Observations ReadCsv(const std::string& path) {
 // One replication's twelve values.
 std::vector<double> Replication(const Observations& o, size_t k) {
   std::vector<double> values;
-  for (int pv = 0; pv < kNumPvs; pv++) values.push_back(o.obs[pv].at(k));
+  for (int pv = 0; pv < kNumGpuVariables; pv++) values.push_back(o.obs[pv].at(k));
   return values;
 }
 
@@ -90,14 +75,6 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// clock_cycles from the counts: 300 per DRAM read, 200 per DRAM write, 600
-// per L2 read, 175 per L2 write, 32 per L1 read or write, 26 per compute
-// step and 1 per dispatch.
-double Cycles(const std::vector<double>& v) {
-  return 300 * v[dram_reads] + 200 * v[dram_writes] + 600 * v[l2_reads] + 175 * v[l2_writes] +
-         32 * (v[l1_reads] + v[l1_writes]) + 26 * 3 + v[token_game];
-}
-
 void ExpectNormalEnd(const GpusimResult& r, int replications) {
   EXPECT_EQ(0, r.status) << r.err;
   EXPECT_TRUE(Contains(r.out, "SIMULATOR::Preparing to run()\n")) << r.out;
@@ -113,7 +90,7 @@ TEST(GpusimRun, StudyExperimentGivesTheSameObservationsEveryReplication) {
   RunOutput run = Gpusim({"-N", "12", "-n", "5"});
   ExpectNormalEnd(run.result, 12);
   EXPECT_EQ("#META_DATA,BATCHES=12", run.csv.meta);
-  const std::vector<double> expected = {13, 3419, 1, 2, 2, 5, 0, 1, 5, 0, 2, 2};
+  const std::vector<double> expected = StudyObservations();
   ASSERT_EQ(12u, run.csv.obs[token_game].size());
   for (size_t k = 0; k < 12; k++) EXPECT_EQ(expected, Replication(run.csv, k)) << "replication " << k;
 }
@@ -145,7 +122,7 @@ TEST(GpusimRun, OverrideTextRoutesTheOperations) {
     EXPECT_TRUE(Contains(run.result.out, "Overriding global variables in simulator\n"));
     ASSERT_EQ(4u, run.csv.obs[token_game].size());
     for (size_t k = 0; k < 4; k++) EXPECT_EQ(c.expected, Replication(run.csv, k));
-    EXPECT_EQ(Cycles(c.expected), c.expected[clock_cycles]);
+    EXPECT_EQ(CyclesFromCounts(c.expected), c.expected[clock_cycles]);
   }
 }
 
@@ -181,14 +158,7 @@ TEST(GpusimRun, IdentitiesHoldInEveryReplicationForAnyWeights) {
     std::map<int, int> dramReadCounts;
     for (size_t k = 0; k < static_cast<size_t>(n); k++) {
       std::vector<double> v = Replication(run.csv, k);
-      EXPECT_EQ(13, v[token_game]);
-      EXPECT_EQ(1, v[output_writes]);
-      EXPECT_EQ(2, v[result_writes]);
-      EXPECT_EQ(2, v[result_reads]);
-      EXPECT_EQ(5, v[total_reads]);
-      EXPECT_EQ(v[total_reads] + v[result_reads], v[dram_reads] + v[l2_reads] + v[l1_reads]);
-      EXPECT_EQ(v[output_writes] + v[result_writes], v[dram_writes] + v[l2_writes] + v[l1_writes]);
-      EXPECT_EQ(Cycles(v), v[clock_cycles]);
+      ExpectIdentities(v);
       dramReadCounts[static_cast<int>(v[dram_reads])]++;
     }
     // The routing really is random under these weights.
@@ -227,8 +197,7 @@ TEST(GpusimRun, EveryAffectsListBuilderRunsTheWholeProgram) {
     ExpectNormalEnd(run.result, 5);
     ASSERT_EQ(5u, run.csv.obs[clock_cycles].size());
     for (size_t k = 0; k < 5; k++)
-      EXPECT_EQ((std::vector<double>{13, 3419, 1, 2, 2, 5, 0, 1, 5, 0, 2, 2}),
-                Replication(run.csv, k));
+      EXPECT_EQ(StudyObservations(), Replication(run.csv, k));
   }
 }
 

@@ -41,14 +41,6 @@ void ReleaseWorkerCopies(ImpulseNodeClass** copies, int length) {
   delete[] copies;
 }
 
-// The time window every variable of this model measures: one point, [0, 1].
-void InitializeWindow(PerformanceVariableNode& node, const char* name, int impulses,
-                      int timeindex) {
-  double startpts[1] = {0.0};
-  double stoppts[1] = {1.0};
-  node.Initialize(name, INTERVAL_OF_TIME, 1, startpts, stoppts, timeindex, impulses, 0, 0);
-}
-
 // Rate workers (none in this model): each worker's name, then the worker.
 void ReleaseRateWorkers(PerformanceVariableNode& node) {
   if (node.WorkerList == nullptr) return;
@@ -62,13 +54,29 @@ void ReleaseRateWorkers(PerformanceVariableNode& node) {
   }
 }
 
-// A clock-cycle impulse: its action's submodel, then its three further
-// model dependencies, strictly in that order.
-void AddImpulseWithDependencies(PerformanceVariableNode& node, const char* action,
-                                const char* model, ImpulseNodeClass* impulse,
-                                std::initializer_list<const char*> others) {
-  node.AddImpulse(action, model, impulse);
-  for (const char* other : others) node.AddImpulseModelDependency(other, impulse);
+// One impulse registration: the action, the submodel that holds it, the
+// prototype, and (clock_cycles only) the further submodels it depends on.
+struct ImpulseBinding {
+  const char* action;
+  const char* model;
+  ImpulseNodeClass* impulse;
+  std::initializer_list<const char*> dependencies;
+};
+
+// The generated constructor's steps: the node's composed-model pointer, one
+// time point with the window [0, 1], no rate rewards, then each impulse in
+// member order, each followed at once by its model dependencies.
+void DefineVariable(PerformanceVariableNode& node, GPU_PHYSICALRJ** composed, const char* name,
+                    int timeindex, std::initializer_list<ImpulseBinding> impulses) {
+  node.TheModelPtr = reinterpret_cast<BaseModelClass**>(composed);
+  double startpts[1] = {0.0};
+  double stoppts[1] = {1.0};
+  node.Initialize(name, INTERVAL_OF_TIME, 1, startpts, stoppts, timeindex,
+                  static_cast<int>(impulses.size()), 0, 0);
+  for (const ImpulseBinding& b : impulses) {
+    node.AddImpulse(b.action, b.model, b.impulse);
+    for (const char* other : b.dependencies) node.AddImpulseModelDependency(other, b.impulse);
+  }
 }
 
 }  // namespace
@@ -103,9 +111,8 @@ GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV0Impulse0, 1.0, &COMPUTE_UN
 GPU_NODE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV0)
 
 GPU_COMPOSED_PHYSICAL_REWARDPV0::GPU_COMPOSED_PHYSICAL_REWARDPV0(int timeindex) {
-  TheModelPtr = reinterpret_cast<BaseModelClass**>(&TheGPU_PHYSICALRJ);
-  InitializeWindow(*this, "token_game", 1, timeindex);
-  AddImpulse("DISPATCHER", "COMPUTE_UNIT", &Impulse0);
+  DefineVariable(*this, &TheGPU_PHYSICALRJ, "token_game", timeindex,
+                 {{"DISPATCHER", "COMPUTE_UNIT", &Impulse0, {}}});
 }
 
 // -------------------------------------------------------------- 1 clock_cycles
@@ -141,30 +148,26 @@ GPU_NODE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV1)
 #undef GPU_CLOCK_CU
 
 GPU_COMPOSED_PHYSICAL_REWARDPV1::GPU_COMPOSED_PHYSICAL_REWARDPV1(int timeindex) {
-  TheModelPtr = reinterpret_cast<BaseModelClass**>(&TheGPU_PHYSICALRJ);
-  InitializeWindow(*this, "clock_cycles", 15, timeindex);
   // Each impulse names all four of the compute unit and the memory cells,
-  // its action's submodel first.
-  const std::initializer_list<const char*> afterDRAM = {"COMPUTE_UNIT", "L2_CACHE",
-                                                              "L1_CACHE"};
-  const std::initializer_list<const char*> afterL2 = {"COMPUTE_UNIT", "DRAM", "L1_CACHE"};
-  const std::initializer_list<const char*> afterL1 = {"COMPUTE_UNIT", "DRAM", "L2_CACHE"};
-  const std::initializer_list<const char*> afterCU = {"DRAM", "L2_CACHE", "L1_CACHE"};
-  AddImpulseWithDependencies(*this, "READ_FROM_case1", "DRAM", &Impulse0, afterDRAM);
-  AddImpulseWithDependencies(*this, "WRITE_WITH_KO_DATA", "L2_CACHE", &Impulse1, afterL2);
-  AddImpulseWithDependencies(*this, "WRITE_WITH_OK_DATA", "DRAM", &Impulse2, afterDRAM);
-  AddImpulseWithDependencies(*this, "WRITE_WITH_KO_DATA", "L1_CACHE", &Impulse3, afterL1);
-  AddImpulseWithDependencies(*this, "WRITE_WITH_OK_DATA", "L1_CACHE", &Impulse4, afterL1);
-  AddImpulseWithDependencies(*this, "READ_FROM_case2", "L1_CACHE", &Impulse5, afterL1);
-  AddImpulseWithDependencies(*this, "WRITE_WITH_KO_DATA", "DRAM", &Impulse6, afterDRAM);
-  AddImpulseWithDependencies(*this, "READ_FROM_case2", "DRAM", &Impulse7, afterDRAM);
-  AddImpulseWithDependencies(*this, "COMPUTE_WITH_OK_DATA", "COMPUTE_UNIT", &Impulse8, afterCU);
-  AddImpulseWithDependencies(*this, "WRITE_WITH_OK_DATA", "L2_CACHE", &Impulse9, afterL2);
-  AddImpulseWithDependencies(*this, "READ_FROM_case1", "L2_CACHE", &Impulse10, afterL2);
-  AddImpulseWithDependencies(*this, "DISPATCHER", "COMPUTE_UNIT", &Impulse11, afterCU);
-  AddImpulseWithDependencies(*this, "COMPUTE_WITH_KO_DATA", "COMPUTE_UNIT", &Impulse12, afterCU);
-  AddImpulseWithDependencies(*this, "READ_FROM_case1", "L1_CACHE", &Impulse13, afterL1);
-  AddImpulseWithDependencies(*this, "READ_FROM_case2", "L2_CACHE", &Impulse14, afterL2);
+  // its action's submodel first, then the others in the order COMPUTE_UNIT,
+  // DRAM, L2_CACHE, L1_CACHE.
+  DefineVariable(
+      *this, &TheGPU_PHYSICALRJ, "clock_cycles", timeindex,
+      {{"READ_FROM_case1", "DRAM", &Impulse0, {"COMPUTE_UNIT", "L2_CACHE", "L1_CACHE"}},
+       {"WRITE_WITH_KO_DATA", "L2_CACHE", &Impulse1, {"COMPUTE_UNIT", "DRAM", "L1_CACHE"}},
+       {"WRITE_WITH_OK_DATA", "DRAM", &Impulse2, {"COMPUTE_UNIT", "L2_CACHE", "L1_CACHE"}},
+       {"WRITE_WITH_KO_DATA", "L1_CACHE", &Impulse3, {"COMPUTE_UNIT", "DRAM", "L2_CACHE"}},
+       {"WRITE_WITH_OK_DATA", "L1_CACHE", &Impulse4, {"COMPUTE_UNIT", "DRAM", "L2_CACHE"}},
+       {"READ_FROM_case2", "L1_CACHE", &Impulse5, {"COMPUTE_UNIT", "DRAM", "L2_CACHE"}},
+       {"WRITE_WITH_KO_DATA", "DRAM", &Impulse6, {"COMPUTE_UNIT", "L2_CACHE", "L1_CACHE"}},
+       {"READ_FROM_case2", "DRAM", &Impulse7, {"COMPUTE_UNIT", "L2_CACHE", "L1_CACHE"}},
+       {"COMPUTE_WITH_OK_DATA", "COMPUTE_UNIT", &Impulse8, {"DRAM", "L2_CACHE", "L1_CACHE"}},
+       {"WRITE_WITH_OK_DATA", "L2_CACHE", &Impulse9, {"COMPUTE_UNIT", "DRAM", "L1_CACHE"}},
+       {"READ_FROM_case1", "L2_CACHE", &Impulse10, {"COMPUTE_UNIT", "DRAM", "L1_CACHE"}},
+       {"DISPATCHER", "COMPUTE_UNIT", &Impulse11, {"DRAM", "L2_CACHE", "L1_CACHE"}},
+       {"COMPUTE_WITH_KO_DATA", "COMPUTE_UNIT", &Impulse12, {"DRAM", "L2_CACHE", "L1_CACHE"}},
+       {"READ_FROM_case1", "L1_CACHE", &Impulse13, {"COMPUTE_UNIT", "DRAM", "L2_CACHE"}},
+       {"READ_FROM_case2", "L2_CACHE", &Impulse14, {"COMPUTE_UNIT", "DRAM", "L1_CACHE"}}});
 }
 
 // ------------------------------------------------------------- 2 output_writes
@@ -173,9 +176,8 @@ GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV2Impulse0, 1.0, &OUTPUT_MEM
 GPU_NODE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV2)
 
 GPU_COMPOSED_PHYSICAL_REWARDPV2::GPU_COMPOSED_PHYSICAL_REWARDPV2(int timeindex) {
-  TheModelPtr = reinterpret_cast<BaseModelClass**>(&TheGPU_PHYSICALRJ);
-  InitializeWindow(*this, "output_writes", 1, timeindex);
-  AddImpulse("WRITE_TO", "OUTPUT_MEMORY_PHYSICAL", &Impulse0);
+  DefineVariable(*this, &TheGPU_PHYSICALRJ, "output_writes", timeindex,
+                 {{"WRITE_TO", "OUTPUT_MEMORY_PHYSICAL", &Impulse0, {}}});
 }
 
 // ------------------------------------------------------------- 3 result_writes
@@ -186,11 +188,10 @@ GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV3Impulse2, 1.0, &RESULT_MEM
 GPU_NODE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV3)
 
 GPU_COMPOSED_PHYSICAL_REWARDPV3::GPU_COMPOSED_PHYSICAL_REWARDPV3(int timeindex) {
-  TheModelPtr = reinterpret_cast<BaseModelClass**>(&TheGPU_PHYSICALRJ);
-  InitializeWindow(*this, "result_writes", 3, timeindex);
-  AddImpulse("WRITE_TO_case1", "RESULT_MEMORY_MODEL_PHYSICAL", &Impulse0);
-  AddImpulse("WRITE_TO_case2", "RESULT_MEMORY_MODEL_PHYSICAL", &Impulse1);
-  AddImpulse("WRITE_TO_case3", "RESULT_MEMORY_MODEL_PHYSICAL", &Impulse2);
+  DefineVariable(*this, &TheGPU_PHYSICALRJ, "result_writes", timeindex,
+                 {{"WRITE_TO_case1", "RESULT_MEMORY_MODEL_PHYSICAL", &Impulse0, {}},
+                  {"WRITE_TO_case2", "RESULT_MEMORY_MODEL_PHYSICAL", &Impulse1, {}},
+                  {"WRITE_TO_case3", "RESULT_MEMORY_MODEL_PHYSICAL", &Impulse2, {}}});
 }
 
 // -------------------------------------------------------------- 4 result_reads
@@ -201,11 +202,10 @@ GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV4Impulse2, 1.0, &RESULT_MEM
 GPU_NODE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV4)
 
 GPU_COMPOSED_PHYSICAL_REWARDPV4::GPU_COMPOSED_PHYSICAL_REWARDPV4(int timeindex) {
-  TheModelPtr = reinterpret_cast<BaseModelClass**>(&TheGPU_PHYSICALRJ);
-  InitializeWindow(*this, "result_reads", 3, timeindex);
-  AddImpulse("READ_FROM_case1", "RESULT_MEMORY_MODEL_PHYSICAL", &Impulse0);
-  AddImpulse("READ_FROM_case2", "RESULT_MEMORY_MODEL_PHYSICAL", &Impulse1);
-  AddImpulse("READ_FROM_case3", "RESULT_MEMORY_MODEL_PHYSICAL", &Impulse2);
+  DefineVariable(*this, &TheGPU_PHYSICALRJ, "result_reads", timeindex,
+                 {{"READ_FROM_case1", "RESULT_MEMORY_MODEL_PHYSICAL", &Impulse0, {}},
+                  {"READ_FROM_case2", "RESULT_MEMORY_MODEL_PHYSICAL", &Impulse1, {}},
+                  {"READ_FROM_case3", "RESULT_MEMORY_MODEL_PHYSICAL", &Impulse2, {}}});
 }
 
 // --------------------------------------------------------------- 5 total_reads
@@ -215,10 +215,9 @@ GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV5Impulse1, 1.0, &TOTAL_MEMO
 GPU_NODE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV5)
 
 GPU_COMPOSED_PHYSICAL_REWARDPV5::GPU_COMPOSED_PHYSICAL_REWARDPV5(int timeindex) {
-  TheModelPtr = reinterpret_cast<BaseModelClass**>(&TheGPU_PHYSICALRJ);
-  InitializeWindow(*this, "total_reads", 2, timeindex);
-  AddImpulse("READ_FROM_case1", "TOTAL_MEMORY_MODEL_PHYSICAL", &Impulse0);
-  AddImpulse("READ_FROM_case2", "TOTAL_MEMORY_MODEL_PHYSICAL", &Impulse1);
+  DefineVariable(*this, &TheGPU_PHYSICALRJ, "total_reads", timeindex,
+                 {{"READ_FROM_case1", "TOTAL_MEMORY_MODEL_PHYSICAL", &Impulse0, {}},
+                  {"READ_FROM_case2", "TOTAL_MEMORY_MODEL_PHYSICAL", &Impulse1, {}}});
 }
 
 // ------------------------------------------------ 6 to 11: the memory cells
@@ -230,10 +229,9 @@ GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV6Impulse1, 1.0, &DRAM)
 GPU_NODE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV6)
 
 GPU_COMPOSED_PHYSICAL_REWARDPV6::GPU_COMPOSED_PHYSICAL_REWARDPV6(int timeindex) {
-  TheModelPtr = reinterpret_cast<BaseModelClass**>(&TheGPU_PHYSICALRJ);
-  InitializeWindow(*this, "dram_reads", 2, timeindex);
-  AddImpulse("READ_FROM_case1", "DRAM", &Impulse0);
-  AddImpulse("READ_FROM_case2", "DRAM", &Impulse1);
+  DefineVariable(*this, &TheGPU_PHYSICALRJ, "dram_reads", timeindex,
+                 {{"READ_FROM_case1", "DRAM", &Impulse0, {}},
+                  {"READ_FROM_case2", "DRAM", &Impulse1, {}}});
 }
 
 GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV7Impulse0, 1.0, &DRAM)
@@ -241,10 +239,9 @@ GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV7Impulse1, 1.0, &DRAM)
 GPU_NODE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV7)
 
 GPU_COMPOSED_PHYSICAL_REWARDPV7::GPU_COMPOSED_PHYSICAL_REWARDPV7(int timeindex) {
-  TheModelPtr = reinterpret_cast<BaseModelClass**>(&TheGPU_PHYSICALRJ);
-  InitializeWindow(*this, "dram_writes", 2, timeindex);
-  AddImpulse("WRITE_WITH_OK_DATA", "DRAM", &Impulse0);
-  AddImpulse("WRITE_WITH_KO_DATA", "DRAM", &Impulse1);
+  DefineVariable(*this, &TheGPU_PHYSICALRJ, "dram_writes", timeindex,
+                 {{"WRITE_WITH_OK_DATA", "DRAM", &Impulse0, {}},
+                  {"WRITE_WITH_KO_DATA", "DRAM", &Impulse1, {}}});
 }
 
 GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV8Impulse0, 1.0, &L2_CACHE)
@@ -252,10 +249,9 @@ GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV8Impulse1, 1.0, &L2_CACHE)
 GPU_NODE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV8)
 
 GPU_COMPOSED_PHYSICAL_REWARDPV8::GPU_COMPOSED_PHYSICAL_REWARDPV8(int timeindex) {
-  TheModelPtr = reinterpret_cast<BaseModelClass**>(&TheGPU_PHYSICALRJ);
-  InitializeWindow(*this, "l2_reads", 2, timeindex);
-  AddImpulse("READ_FROM_case1", "L2_CACHE", &Impulse0);
-  AddImpulse("READ_FROM_case2", "L2_CACHE", &Impulse1);
+  DefineVariable(*this, &TheGPU_PHYSICALRJ, "l2_reads", timeindex,
+                 {{"READ_FROM_case1", "L2_CACHE", &Impulse0, {}},
+                  {"READ_FROM_case2", "L2_CACHE", &Impulse1, {}}});
 }
 
 GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV9Impulse0, 1.0, &L2_CACHE)
@@ -263,10 +259,9 @@ GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV9Impulse1, 1.0, &L2_CACHE)
 GPU_NODE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV9)
 
 GPU_COMPOSED_PHYSICAL_REWARDPV9::GPU_COMPOSED_PHYSICAL_REWARDPV9(int timeindex) {
-  TheModelPtr = reinterpret_cast<BaseModelClass**>(&TheGPU_PHYSICALRJ);
-  InitializeWindow(*this, "l2_writes", 2, timeindex);
-  AddImpulse("WRITE_WITH_OK_DATA", "L2_CACHE", &Impulse0);
-  AddImpulse("WRITE_WITH_KO_DATA", "L2_CACHE", &Impulse1);
+  DefineVariable(*this, &TheGPU_PHYSICALRJ, "l2_writes", timeindex,
+                 {{"WRITE_WITH_OK_DATA", "L2_CACHE", &Impulse0, {}},
+                  {"WRITE_WITH_KO_DATA", "L2_CACHE", &Impulse1, {}}});
 }
 
 GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV10Impulse0, 1.0, &L1_CACHE)
@@ -274,10 +269,9 @@ GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV10Impulse1, 1.0, &L1_CACHE)
 GPU_NODE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV10)
 
 GPU_COMPOSED_PHYSICAL_REWARDPV10::GPU_COMPOSED_PHYSICAL_REWARDPV10(int timeindex) {
-  TheModelPtr = reinterpret_cast<BaseModelClass**>(&TheGPU_PHYSICALRJ);
-  InitializeWindow(*this, "l1_reads", 2, timeindex);
-  AddImpulse("READ_FROM_case1", "L1_CACHE", &Impulse0);
-  AddImpulse("READ_FROM_case2", "L1_CACHE", &Impulse1);
+  DefineVariable(*this, &TheGPU_PHYSICALRJ, "l1_reads", timeindex,
+                 {{"READ_FROM_case1", "L1_CACHE", &Impulse0, {}},
+                  {"READ_FROM_case2", "L1_CACHE", &Impulse1, {}}});
 }
 
 GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV11Impulse0, 1.0, &L1_CACHE)
@@ -285,8 +279,7 @@ GPU_IMPULSE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV11Impulse1, 1.0, &L1_CACHE)
 GPU_NODE_OPERATIONS(GPU_COMPOSED_PHYSICAL_REWARDPV11)
 
 GPU_COMPOSED_PHYSICAL_REWARDPV11::GPU_COMPOSED_PHYSICAL_REWARDPV11(int timeindex) {
-  TheModelPtr = reinterpret_cast<BaseModelClass**>(&TheGPU_PHYSICALRJ);
-  InitializeWindow(*this, "l1_writes", 2, timeindex);
-  AddImpulse("WRITE_WITH_OK_DATA", "L1_CACHE", &Impulse0);
-  AddImpulse("WRITE_WITH_KO_DATA", "L1_CACHE", &Impulse1);
+  DefineVariable(*this, &TheGPU_PHYSICALRJ, "l1_writes", timeindex,
+                 {{"WRITE_WITH_OK_DATA", "L1_CACHE", &Impulse0, {}},
+                  {"WRITE_WITH_KO_DATA", "L1_CACHE", &Impulse1, {}}});
 }
