@@ -1,6 +1,7 @@
 // Structure of the GPU model: the seven atomic models and their Join.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -468,4 +469,157 @@ TEST(GpuCells, PredicatesNeedEveryTestedMarkingAboveZero) {
   EXPECT_EQ(1, l1->KO_CONTENT->Mark());
   EXPECT_TRUE(l1->Instantaneous_Activity23.Enabled());
   EXPECT_FALSE(l1->Instantaneous_Activity23.EnablingChange());  // still enabled
+}
+
+namespace {
+
+// Each model's place order: the order of its place array and of its part of
+// the state vector. DRAM and the caches differ, and so do L2 and L1.
+const std::vector<std::string> kPlaceOrder[7] = {
+    {"READ_TOTAL_MEMORY", "READ_RESULT_MEMORY", "INST_COUNTER", "ALU_INSTRUCTION",
+     "WRITE_OUTPUT_MEMORY", "WRITE_RESULT_MEMORY", "OK_READ", "KO_READ", "RESULT_KO",
+     "RESULT_OK", "INSTRUCTION_READY", "MEM_OP_COMPLETE", "SCHEDULER"},
+    {"READ_TOTAL_MEMORY", "READ_DRAM", "READ_L2"},
+    {"KO_READ", "MEM_OP_COMPLETE", "OK_READ", "MEMORY_OK", "MEMORY_KO", "READ_DRAM",
+     "OK_CONTENT", "KO_CONTENT", "RESULT_OK", "RESULT_KO", "WRITE_DRAM"},
+    {"WRITE_DRAM", "WRITE_OUTPUT_MEMORY"},
+    {"WRITE_RESULT_MEMORY", "READ_RESULT_MEMORY", "READ_DRAM", "READ_L2", "READ_L1",
+     "WRITE_DRAM", "WRITE_L2", "WRITE_L1"},
+    {"KO_CONTENT", "MEM_OP_COMPLETE", "OK_CONTENT", "WRITE_L2", "KO_READ", "MEMORY_KO",
+     "RESULT_KO", "READ_L2", "RESULT_OK", "MEMORY_OK", "OK_READ"},
+    {"KO_CONTENT", "MEM_OP_COMPLETE", "OK_CONTENT", "WRITE_L1", "KO_READ", "MEMORY_KO",
+     "RESULT_KO", "RESULT_OK", "READ_L1", "MEMORY_OK", "OK_READ"},
+};
+
+// Affected and enabling places of every composed action, in arc order.
+struct ActionArcs {
+  const char* affected;
+  const char* enabling;
+};
+
+const char* const kSchedulerElements =
+    " SCHEDULER.0 SCHEDULER.1 SCHEDULER.2 SCHEDULER.3 SCHEDULER.4 SCHEDULER.5 SCHEDULER.6"
+    " SCHEDULER.7 SCHEDULER.8 SCHEDULER.9 SCHEDULER.10 SCHEDULER.11 SCHEDULER.12";
+
+const ActionArcs kArcs[37] = {
+    // COMPUTE_UNIT (the dispatcher's last arc is the instruction array)
+    {"INST_COUNTER INSTRUCTION_READY READ_TOTAL_MEMORY READ_RESULT_MEMORY WRITE_RESULT_MEMORY "
+     "WRITE_OUTPUT_MEMORY ALU_INSTRUCTION",
+     "INST_COUNTER INSTRUCTION_READY"},
+    {"ALU_INSTRUCTION OK_READ RESULT_OK INSTRUCTION_READY", "ALU_INSTRUCTION OK_READ"},
+    {"ALU_INSTRUCTION KO_READ RESULT_KO INSTRUCTION_READY", "ALU_INSTRUCTION KO_READ"},
+    {"MEM_OP_COMPLETE INSTRUCTION_READY", "MEM_OP_COMPLETE"},
+    // TOTAL_MEMORY_MODEL_PHYSICAL
+    {"READ_TOTAL_MEMORY READ_DRAM", "READ_TOTAL_MEMORY"},
+    {"READ_TOTAL_MEMORY READ_L2", "READ_TOTAL_MEMORY"},
+    // DRAM
+    {"MEMORY_KO KO_READ MEM_OP_COMPLETE", "MEMORY_KO"},
+    {"MEMORY_OK MEM_OP_COMPLETE OK_READ", "MEMORY_OK"},
+    {"READ_DRAM MEMORY_OK", "READ_DRAM"},
+    {"READ_DRAM MEMORY_KO", "READ_DRAM"},
+    {"OK_CONTENT MEM_OP_COMPLETE", "OK_CONTENT"},
+    {"KO_CONTENT MEM_OP_COMPLETE", "KO_CONTENT"},
+    {"RESULT_OK WRITE_DRAM OK_CONTENT", "RESULT_OK WRITE_DRAM"},
+    {"WRITE_DRAM RESULT_KO KO_CONTENT", "WRITE_DRAM RESULT_KO"},
+    // OUTPUT_MEMORY_PHYSICAL
+    {"WRITE_OUTPUT_MEMORY WRITE_DRAM", "WRITE_OUTPUT_MEMORY"},
+    // RESULT_MEMORY_MODEL_PHYSICAL
+    {"READ_RESULT_MEMORY READ_DRAM", "READ_RESULT_MEMORY"},
+    {"READ_RESULT_MEMORY READ_L2", "READ_RESULT_MEMORY"},
+    {"READ_RESULT_MEMORY READ_L1", "READ_RESULT_MEMORY"},
+    {"WRITE_RESULT_MEMORY WRITE_DRAM", "WRITE_RESULT_MEMORY"},
+    {"WRITE_RESULT_MEMORY WRITE_L2", "WRITE_RESULT_MEMORY"},
+    {"WRITE_RESULT_MEMORY WRITE_L1", "WRITE_RESULT_MEMORY"},
+    // L2_CACHE
+    {"KO_CONTENT MEM_OP_COMPLETE", "KO_CONTENT"},
+    {"OK_CONTENT MEM_OP_COMPLETE", "OK_CONTENT"},
+    {"RESULT_OK WRITE_L2 OK_CONTENT", "RESULT_OK WRITE_L2"},
+    {"WRITE_L2 RESULT_KO KO_CONTENT", "WRITE_L2 RESULT_KO"},
+    {"MEMORY_KO MEM_OP_COMPLETE KO_READ", "MEMORY_KO"},
+    {"READ_L2 MEMORY_OK", "READ_L2"},
+    {"READ_L2 MEMORY_KO", "READ_L2"},
+    {"MEMORY_OK MEM_OP_COMPLETE OK_READ", "MEMORY_OK"},
+    // L1_CACHE
+    {"KO_CONTENT MEM_OP_COMPLETE", "KO_CONTENT"},
+    {"OK_CONTENT MEM_OP_COMPLETE", "OK_CONTENT"},
+    {"RESULT_OK WRITE_L1 OK_CONTENT", "RESULT_OK WRITE_L1"},
+    {"WRITE_L1 RESULT_KO KO_CONTENT", "WRITE_L1 RESULT_KO"},
+    {"MEMORY_KO MEM_OP_COMPLETE KO_READ", "MEMORY_KO"},
+    {"READ_L1 MEMORY_OK", "READ_L1"},
+    {"READ_L1 MEMORY_KO", "READ_L1"},
+    {"MEMORY_OK MEM_OP_COMPLETE OK_READ", "MEMORY_OK"},
+};
+
+std::string Joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& n : names) text += (text.empty() ? "" : " ") + n;
+  return text;
+}
+
+}  // namespace
+
+TEST(GpuJoin, EveryModelKeepsItsOwnPlaceOrderInItsPartOfTheStateVector) {
+  auto join = BuildWithStudyValues();
+  // Distinct markings: every unshared place by model and position, every
+  // shared place by its slot.
+  std::vector<std::map<std::string, short>> local(7);
+  for (int c = 0; c < 7; c++) {
+    BaseModelClass* child = join->GetChild(c);
+    BaseStateVariableClass** places = child->GetLocalStateVariables(nullptr);
+    ASSERT_EQ(static_cast<int>(kPlaceOrder[c].size()), child->getNumStateVariables());
+    for (size_t p = 0; p < kPlaceOrder[c].size(); p++) {
+      SCOPED_TRACE(std::string(child->getName()) + " place " + std::to_string(p));
+      EXPECT_EQ(kPlaceOrder[c][p], places[p]->StateVariableName);
+      if (places[p] == join->COMPUTE_UNIT->SCHEDULER || places[p]->getShared()) continue;
+      const short value = static_cast<short>(100 * (c + 1) + p);
+      static_cast<Place*>(places[p])->Mark() = value;
+      local[c][kPlaceOrder[c][p]] = value;
+    }
+  }
+  BaseStateVariableClass** shared = join->GetSharedStateVariables();
+  for (int i = 0; i < 15; i++) static_cast<Place*>(shared[i])->Mark() = static_cast<short>(-10 - i);
+
+  // The layout of the composed vector: the children's unshared places in
+  // their own orders (routers have none), then the shared places.
+  const std::vector<unsigned char> bytes = StateBytes(join.get());
+  ASSERT_EQ(86u, bytes.size());
+  std::vector<short> expected = {local[0]["INST_COUNTER"], local[0]["ALU_INSTRUCTION"],
+                                 local[0]["INSTRUCTION_READY"]};
+  const short program[13] = {0, 0, 4, 2, 0, 1, 4, 2, 1, 0, 0, 4, 3};
+  expected.insert(expected.end(), program, program + 13);
+  for (const char* name : {"MEMORY_OK", "MEMORY_KO", "OK_CONTENT", "KO_CONTENT"})
+    expected.push_back(local[2][name]);
+  for (int cache : {5, 6})
+    for (const char* name : {"KO_CONTENT", "OK_CONTENT", "MEMORY_KO", "MEMORY_OK"})
+      expected.push_back(local[cache][name]);
+  for (int i = 0; i < 15; i++) expected.push_back(static_cast<short>(-10 - i));
+  ASSERT_EQ(43u, expected.size());
+  for (size_t i = 0; i < expected.size(); i++)
+    EXPECT_EQ(expected[i], ShortAt(bytes, 2 * i)) << "marking " << i;
+
+  // Restoring the vector after the markings moved on puts every one back.
+  for (int i = 0; i < 15; i++) static_cast<Place*>(shared[i])->Mark() = 0;
+  join->L2_CACHE->MEMORY_OK->Mark() = 0;
+  join->COMPUTE_UNIT->SCHEDULER->Index(7)->Mark() = 9;
+  join->SetState(const_cast<unsigned char*>(bytes.data()));
+  EXPECT_EQ(bytes, StateBytes(join.get()));
+  EXPECT_EQ(local[5]["MEMORY_OK"], join->L2_CACHE->MEMORY_OK->Mark());
+  EXPECT_EQ(-10, join->KO_READ->Mark());
+}
+
+TEST(GpuJoin, EveryActionListsItsArcsInDeclaredOrder) {
+  auto join = BuildWithStudyValues();
+  BaseActionClass** actions = join->getActionList();
+  for (int i = 0; i < 37; i++) {
+    SCOPED_TRACE(kActions[i].name);
+    std::string affected = kArcs[i].affected;
+    if (i == 0) affected += kSchedulerElements;
+    EXPECT_EQ(affected, Joined(AffectedNames(actions[i])));
+    EXPECT_EQ(kArcs[i].enabling, Joined(EnablingNames(actions[i])));
+    // A shared name is listed as the Join's place, not the child's.
+    for (int k = 0; k < actions[i]->getNumAffectedSVs(); k++) {
+      BaseStateVariableClass* sv = actions[i]->getAffectedSV(k);
+      EXPECT_TRUE(!sv->getShared() || sv->getStored()) << sv->StateVariableName;
+    }
+  }
 }
