@@ -54,10 +54,21 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
     std::exit(1);
   }
 
-  // Steady-state runs (-t 0) are not available: refused before any file is
-  // made, rather than ending as if a run had taken place.
+  // Steady-state runs (-t 0), the simulation-manager link (-w) and the XML
+  // trace (-x) are not available: refused before any file is made, rather
+  // than ending as if a run, a manager or a trace had taken place.
   if (isTerminatingSimulation == 0) {
     std::cerr << "ERROR: Steady-state simulation (-t 0) is not available; use -t 1" << std::endl;
+    std::exit(1);
+  }
+  if (WaitForSocket) {
+    std::cerr << "ERROR: The simulation manager link (-w) is not available; "
+                 "use -a or -b for result files" << std::endl;
+    std::exit(1);
+  }
+  if (EnableXMLTrace) {
+    std::cerr << "ERROR: The XML trace (-x) is not available; use -m for the text trace"
+              << std::endl;
     std::exit(1);
   }
 
@@ -70,17 +81,6 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
               << " does not exist: the study's experiments are numbered from 0 to "
               << static_cast<long long>(TheStudy->GetNumExps()) - 1 << std::endl;
     std::exit(1);
-  }
-
-  // 5. Result files. One that cannot be created ends the run before any
-  // replication (the reason is already on standard error).
-  if (ASCIIFilename != nullptr) {
-    FileCSV = CreateAsciiFile(ASCIIFilename);
-    if (FileCSV == nullptr) std::exit(1);
-  }
-  if (BinFilename != nullptr) {
-    FileBin = CreateBinFile(BinFilename);
-    if (FileBin == nullptr) std::exit(1);
   }
 
   // 6. Trace container and its sinks, the text sink before the XML sink. A
@@ -118,6 +118,19 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
   TheModel = TheStudy->GetPVModel(true);
   if (traced) trace->addPVModel(TheModel);
   trace->printHeader();
+
+  // 5. Result files, made once the model is built: a refusal while it is
+  // built (such as a size the program does not fit in) must not truncate a
+  // file of the same name. One that cannot be created ends the run before any
+  // replication (the reason is already on standard error).
+  if (ASCIIFilename != nullptr) {
+    FileCSV = CreateAsciiFile(ASCIIFilename);
+    if (FileCSV == nullptr) std::exit(1);
+  }
+  if (BinFilename != nullptr) {
+    FileBin = CreateBinFile(BinFilename);
+    if (FileBin == nullptr) std::exit(1);
+  }
 
   // 11-12. Only the variables of the run's kind are accumulated; the others
   // get a window that never closes. The reward model's stop time was fixed

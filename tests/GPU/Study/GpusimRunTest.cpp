@@ -8,6 +8,7 @@
 // cell operation and completion is one firing: 56 per replication.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -232,6 +233,46 @@ TEST(GpusimRun, AnUnknownGlobalVariableIsReportedAndIgnored) {
       << run.result.err;
   ASSERT_EQ(2u, run.csv.obs[clock_cycles].size());
   EXPECT_EQ(3419, run.csv.obs[clock_cycles][0]);
+}
+
+}  // namespace
+
+namespace {
+
+// Start-up refusals that come after option parsing: each is one line on
+// standard error, status 1, no run, and a result file that already exists
+// keeps what it held.
+TEST(GpusimRun, StartUpRefusalsLeaveExistingResultFilesAlone) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string errStart;
+  } cases[] = {
+      {{"-O", "s:size:12"}, "ERROR: COMPUTE_UNIT cannot be built"},
+      {{"-t", "0"}, "ERROR: Steady-state simulation (-t 0) is not available"},
+      {{"-w"}, "ERROR: The simulation manager link (-w) is not available"},
+      {{"-x"}, "ERROR: The XML trace (-x) is not available"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.errStart);
+    std::string dir = MakeTempDir();
+    {
+      FILE* f = std::fopen((dir + "/old.csv").c_str(), "w");
+      ASSERT_NE(nullptr, f);
+      std::fputs("earlier results\n", f);
+      std::fclose(f);
+    }
+    std::vector<std::string> args = {"-N", "2", "-a", "old.csv", "-b", "new.bin"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    GpusimResult r = RunGpusim(args, dir);
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(0u, r.err.rfind(c.errStart, 0)) << r.err;
+    EXPECT_EQ(1, std::count(r.err.begin(), r.err.end(), '\n')) << r.err;
+    EXPECT_FALSE(Contains(r.out, "Actions fired"));
+    EXPECT_EQ("earlier results\n", ReadFile(dir + "/old.csv"));
+    FILE* bin = std::fopen((dir + "/new.bin").c_str(), "rb");
+    EXPECT_EQ(nullptr, bin) << "no binary file is made";
+    if (bin != nullptr) std::fclose(bin);
+  }
 }
 
 }  // namespace
