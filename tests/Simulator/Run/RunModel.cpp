@@ -1,0 +1,208 @@
+#include "Simulator/Run/RunModel.h"
+
+#include <memory>
+
+#include "Study/StudyEntryPoints.h"
+
+MoveActivity::MoveActivity(const char* name, double d, double w) : delay(d), weight(w) {
+  ActivityInitialize(name, 0, Deterministic, RaceEnabled, 2, 1, false);
+}
+
+bool MoveActivity::Enabled() {
+  OldEnabled = NewEnabled;
+  NewEnabled = source->Mark() > 0;
+  return NewEnabled;
+}
+
+BaseActionClass* MoveActivity::Fire() {
+  source->Mark()--;
+  target->Mark()++;
+  return this;
+}
+
+namespace {
+
+void arcs(SANModel* model, MoveActivity& a) {
+  model->AddEnableArc(a.source, &a);
+  model->AddAffectArc(a.source, &a);
+  model->AddAffectArc(a.target, &a);
+}
+
+const char* const SharedNames[] = {"tokens"};
+
+}  // namespace
+
+SrcSAN::SrcSAN() {
+  tokens = new Place("tokens", 4);
+  good = new Place("good", 0);
+  bad = new Place("bad", 0);
+  PICK_case1.connect(tokens, good);
+  PICK_case2.connect(tokens, bad);
+  PICKGroup.initialize(2, "PICKGroup");
+  PICKGroup.appendGroup(&PICK_case1);
+  PICKGroup.appendGroup(&PICK_case2);
+  BaseStateVariableClass* places[] = {tokens, good, bad};
+  Activity* actions[] = {&PICK_case1, &PICK_case2};
+  BaseGroupClass* groups[] = {&PICKGroup};
+  initializeSANModelNow("SRC", 3, places, 0, nullptr, 2, actions, 1, groups);
+  arcs(this, PICK_case1);
+  arcs(this, PICK_case2);
+}
+
+SrcSAN::~SrcSAN() {
+  delete tokens;
+  delete good;
+  delete bad;
+}
+
+DrainSAN::DrainSAN() {
+  tokens = new Place("tokens", 4);
+  drained = new Place("drained", 0);
+  DRAIN.connect(tokens, drained);
+  DRAIN.reactivationPredicate = true;
+  BaseStateVariableClass* places[] = {tokens, drained};
+  Activity* actions[] = {&DRAIN};
+  BaseGroupClass* groups[] = {&DRAIN};
+  initializeSANModelNow("DRAIN", 2, places, 0, nullptr, 1, actions, 1, groups);
+  arcs(this, DRAIN);
+}
+
+DrainSAN::~DrainSAN() {
+  delete tokens;
+  delete drained;
+}
+
+RunJoin::RunJoin() : Join("Sys", 2, 1, SharedNames) {
+  SRC = new SrcSAN;
+  DRAINING = new DrainSAN;
+  ModelArray[0] = SRC;
+  ModelArray[1] = DRAINING;
+  SetupActions();
+  tokens = new Place("tokens");
+  addSharedPtr(tokens, "tokens");
+  tokens->ShareWith(SRC->tokens);
+  addSharingInfo(SRC->tokens, tokens, SRC);
+  tokens->ShareWith(DRAINING->tokens);
+  addSharingInfo(DRAINING->tokens, tokens, DRAINING);
+  Setup();
+}
+
+RunJoin::~RunJoin() {
+  delete SRC;
+  delete DRAINING;
+  delete tokens;
+}
+
+namespace {
+
+// A constant per firing of its action, inside the window.
+class ConstantImpulse : public IntervalOfTimeImpulse {
+ public:
+  explicit ConstantImpulse(double v) : value(v) {
+    NumberOfModelDependencies = 1;
+    TheModelPtr = new BaseModelClass**[1];
+    TheModelPtr[0] = &submodel;
+  }
+  ~ConstantImpulse() override {
+    delete[] TheModelPtr;
+    for (ConstantImpulse* w : workers) delete w;
+    delete[] workerArray;
+  }
+  double Impulse_Function(double) override { return value; }
+  ImpulseNodeClass** CreateImpulseWorkerList(int n) override {
+    workerArray = new ImpulseNodeClass*[n > 0 ? n : 1];
+    for (int i = 0; i < n; i++) {
+      workers.push_back(new ConstantImpulse(value));
+      workerArray[i] = workers.back();
+    }
+    return workerArray;
+  }
+
+ private:
+  double value;
+  BaseModelClass* submodel = nullptr;
+  std::vector<ConstantImpulse*> workers;
+  ImpulseNodeClass** workerArray = nullptr;
+};
+
+struct ImpulseOn {
+  const char* action;
+  const char* model;
+  double value;
+};
+
+class CountNode : public PerformanceVariableNode {
+ public:
+  CountNode(const char* name, const std::vector<ImpulseOn>& impulses, int timeindex) {
+    TheModelPtr = &composed;
+    double start[] = {0.0};
+    double stop[] = {1.0};
+    Initialize(name, INTERVAL_OF_TIME, 1, start, stop, timeindex, static_cast<int>(impulses.size()),
+               0, 0);
+    Type = terminating;
+    for (const ImpulseOn& on : impulses) {
+      prototypes.emplace_back(new ConstantImpulse(on.value));
+      AddImpulse(on.action, on.model, prototypes.back().get());
+    }
+  }
+  void CreateWorkerList() override {}
+
+ private:
+  BaseModelClass* composed = nullptr;
+  std::vector<std::unique_ptr<ConstantImpulse>> prototypes;
+};
+
+RunStudy* TheRunStudy = nullptr;
+
+}  // namespace
+
+RunPVModel::RunPVModel() {
+  TheModel = new RunJoin;
+  DefineName("RunReward");
+  StateMode = 1;
+  // Node ids must equal their positions; a test process may build more than
+  // one reward model when the test binary is run outside CTest.
+  PerformanceVariableNode::the_id = 0;
+  CreatePVList(RunModelPVs, true);
+  Initialize();
+}
+
+PerformanceVariableNode* RunPVModel::createPVNode(int pvindex, int timeindex) {
+  switch (pvindex) {
+    case 0:
+      return new CountNode("good", {{"PICK_case1", "SRC", 1.0}}, timeindex);
+    case 1:
+      return new CountNode(
+          "firings",
+          {{"PICK_case1", "SRC", 1.0}, {"PICK_case2", "SRC", 1.0}, {"DRAIN", "DRAIN", 1.0}},
+          timeindex);
+    case 2:
+      return new CountNode("drained", {{"DRAIN", "DRAIN", 2.5}}, timeindex);
+    default:
+      return new CountNode("bad", {{"PICK_case2", "SRC", 1.0}}, timeindex);
+  }
+}
+
+RunStudy::RunStudy() {
+  NumGVs = 0;
+  NumExps = 1;
+}
+
+RunStudy::~RunStudy() { delete ThePVModel; }
+
+PVModel* RunStudy::GetPVModel(bool) {
+  if (ThePVModel == nullptr) ThePVModel = new RunPVModel;
+  return ThePVModel;
+}
+
+RunStudy* CurrentRunStudy() { return TheRunStudy; }
+
+BaseStudyClass* GenerateStudy() {
+  if (TheRunStudy == nullptr) TheRunStudy = new RunStudy;
+  return TheRunStudy;
+}
+
+void DestructStudy() {
+  delete TheRunStudy;
+  TheRunStudy = nullptr;
+}
