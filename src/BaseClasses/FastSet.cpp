@@ -32,16 +32,6 @@ bool FastSet::empty() const {
   return rep.set_rep->empty();
 }
 
-int& FastSet::operator[](int i) {
-  STD_ASSERT(is_vec_rep, "is_vec_rep", "FastSet", 65);
-  return rep.vec_rep.vec[i];
-}
-
-int FastSet::size() const {
-  STD_ASSERT(is_vec_rep, "is_vec_rep", "FastSet", 70);
-  return rep.vec_rep.size;
-}
-
 void FastSet::NoMoreModifications() {
   STD_ASSERT(!is_vec_rep, "!is_vec_rep", "FastSet", 75);
   std::set<int>* tree = rep.set_rep;

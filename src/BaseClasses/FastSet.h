@@ -3,6 +3,8 @@
 
 #include <set>
 
+#include "Platform/Checks.h"
+
 // A set of integers built by insertion (tree form) and then frozen into a
 // sorted array (array form) for fast indexed reading.
 class FastSet {
@@ -16,8 +18,15 @@ class FastSet {
   bool find(const int& v) const;
   bool empty() const;
   void NoMoreModifications();
-  int& operator[](int i);
-  int size() const;
+  // Read at every firing by the reward model: kept inline, checks included.
+  int& operator[](int i) {
+    STD_ASSERT(is_vec_rep, "is_vec_rep", "FastSet", 65);
+    return rep.vec_rep.vec[i];
+  }
+  int size() const {
+    STD_ASSERT(is_vec_rep, "is_vec_rep", "FastSet", 70);
+    return rep.vec_rep.size;
+  }
   void clear();
 
  private:
