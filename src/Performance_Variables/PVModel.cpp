@@ -252,6 +252,18 @@ void PVModel::Initialize() {
   MakeImpulseAffectedLists();
   CreateAffectedLists();
   CreatePVStateIndex();
+  IndexImpulseBookings();
+}
+
+// Every action that can be the last fired one, the placeholder included,
+// indexed in every node: booking a firing then searches no table.
+void PVModel::IndexImpulseBookings() {
+  BaseActionClass** actions = NewArray<BaseActionClass*>(NumActions + 1);
+  actions[0] = &ZeroImpulseAction;
+  for (int a = 0; a < NumActions; a++) actions[a + 1] = PVListOfActions[a];
+  for (int p = 0; p < Number_Of_Performance_Variables; p++)
+    PerformanceVariableList[p]->IndexImpulseBookings(actions, NumActions + 1);
+  delete[] actions;
 }
 
 // Rate rewards: the actions that affect a state variable a variable reads.

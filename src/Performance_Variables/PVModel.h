@@ -94,6 +94,7 @@ class PVModel : public BaseModelClass {
   void CreateAffectedLists();
   void CreateTotalPVAffectsList(BaseActionClass* Action);
   void CreatePVStateIndex();
+  void IndexImpulseBookings();
   void Destruct();
 };
 

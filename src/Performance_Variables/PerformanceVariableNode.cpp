@@ -65,7 +65,10 @@ PerformanceVariableNode::PerformanceVariableNode()
       ImpulseCapacity(0),
       VarNameCapacity(0),
       ModelNameCapacity(0),
-      ImpulseModelNameCapacity(nullptr) {}
+      ImpulseModelNameCapacity(nullptr),
+      Bookings(nullptr),
+      NumBookings(0),
+      BookedWorkers(nullptr) {}
 
 // The prototypes and all workers belong to the generated class, which has
 // destroyed them already; nothing here reads them.
@@ -96,6 +99,8 @@ PerformanceVariableNode::~PerformanceVariableNode() {
   delete[] Name;
   delete[] StartList;
   delete[] StopList;
+  delete[] Bookings;
+  delete[] BookedWorkers;
 }
 
 // ---------------------------------------------------------------- registration
@@ -371,15 +376,52 @@ void PerformanceVariableNode::FixImpulseWorkerLists() {
   }
 }
 
-// ---------------------------------------------------------------- accumulation
+// What BookImpulsesByTables would book for each action, worked out once:
+// the workers the action's own tables list for this node, impulses in
+// ascending number and each impulse's workers in list order.
+void PerformanceVariableNode::IndexImpulseBookings(BaseActionClass* const* Actions, int NumActions) {
+  delete[] Bookings;
+  delete[] BookedWorkers;
+  Bookings = nullptr;
+  BookedWorkers = nullptr;
+  NumBookings = 0;
 
-void PerformanceVariableNode::Accumulate(double new_time, double last_event_time,
-                                         BaseActionClass* LastAction) {
-  if (Accumulating != acc_done && new_time >= Start) {
-    CommonAccumulate(new_time, last_event_time, LastAction);
-    UpdateAccumulate(new_time);
+  int maxID = -1;
+  int numBooked = 0;
+  for (int a = 0; a < NumActions; a++) {
+    BaseActionClass* action = Actions[a];
+    if (action == nullptr || action->isSync() || !action->IsPVImpulseDSAllocated()) continue;
+    if (action->getID() > maxID) maxID = action->getID();
+    if (!ImpulseAffectedBy(action)) continue;
+    FastSet& impulses = action->AffectedImpulseRewards[id];
+    for (int k = 0; k < impulses.size(); k++) numBooked += action->NumAffectedImpulseWorkers[id][impulses[k]];
+  }
+  if (maxID < 0) return;
+
+  NumBookings = maxID + 1;
+  Bookings = NewArray<BookingSpan>(NumBookings);
+  for (int a = 0; a < NumBookings; a++) Bookings[a] = {-1, -1};
+  BookedWorkers = NewArray<ImpulseNodeClass*>(numBooked);
+  int next = 0;
+  for (int a = 0; a < NumActions; a++) {
+    BaseActionClass* action = Actions[a];
+    if (action == nullptr || action->isSync() || !action->IsPVImpulseDSAllocated()) continue;
+    BookingSpan& span = Bookings[action->getID()];
+    span.first = next;
+    if (ImpulseAffectedBy(action)) {
+      FastSet& impulses = action->AffectedImpulseRewards[id];
+      for (int k = 0; k < impulses.size(); k++) {
+        int impulse = impulses[k];
+        int* workers = action->AffectedImpulseWorkers[id][impulse];
+        for (int j = 0; j < action->NumAffectedImpulseWorkers[id][impulse]; j++)
+          BookedWorkers[next++] = ImpulseWorkersList[impulse][workers[j]];
+      }
+    }
+    span.last = next;
   }
 }
+
+// ---------------------------------------------------------------- accumulation
 
 void PerformanceVariableNode::AccumulateRateWorkers(double next_time, double last_event_time) {
   if (NumberOfWorkers == 0) return;
@@ -410,10 +452,8 @@ void PerformanceVariableNode::BookImpulses(double next_time, double last_event_t
   }
 }
 
-void PerformanceVariableNode::CommonAccumulate(double next_time, double last_event_time,
-                                               BaseActionClass* LastAction) {
-  AccumulateRateWorkers(next_time, last_event_time);
-  if (LastAction == nullptr) return;
+void PerformanceVariableNode::BookImpulsesByTables(double next_time, double last_event_time,
+                                                   BaseActionClass* LastAction) {
   if (ImpulseAffectedBy(LastAction)) BookImpulses(next_time, last_event_time, LastAction);
   if (LastAction->isSync()) {
     BaseSyncActionClass* sync = static_cast<BaseSyncActionClass*>(LastAction);
@@ -441,15 +481,6 @@ bool PerformanceVariableNode::ImpulseAffectedBy(BaseActionClass* Action) {
       if (ImpulseAffectedBy(sync->getSuperposedAction(s))) return true;
   }
   return false;
-}
-
-void PerformanceVariableNode::UpdateAccumulate(double new_time) {
-  if (new_time > Stop) {
-    Accumulating = acc_done;
-    TotalAccumulation();
-  } else {
-    Accumulating = acc_now;
-  }
 }
 
 void PerformanceVariableNode::EndAccumulate(double finish_time, double last_event_time,

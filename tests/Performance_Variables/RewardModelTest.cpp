@@ -237,6 +237,45 @@ TEST(PVModel, RateWorkerTupleOrder) {
   EXPECT_EQ(node->TotalReward, 6.0);  // six workers earned 1 each, fraction 1
 }
 
+// A synchronised action books, after its own tables, each superposed action
+// as if it had fired itself, rate workers included; an action the reward
+// model never bound books nothing.
+TEST(PVModel, SynchronisedAndUnboundActionsBookThroughTheTables) {
+  class Superposed : public BaseSyncActionClass {
+   public:
+    BaseActionClass* parts[2];
+    Superposed(BaseActionClass* a, BaseActionClass* b) : parts{a, b} {}
+    bool isSync() override { return true; }
+    BaseActionClass* Fire() override { return this; }
+    int getNumSuperposedActions() override { return 2; }
+    BaseActionClass* getSuperposedAction(int i) override { return parts[i]; }
+  };
+  NodeSpec spec = Window(0, 1, {{"go", "A", 1.0, {}}, {"go", "B", 10.0, {}}});
+  spec.rateVars = {{"tokens", "A"}};
+  TestPVModel pv({"A", "B"}, {spec});
+  pv.ConsiderOnly(nullptr, 0);
+  Superposed both(&pv.child(0)->go, &pv.child(1)->go);
+  BaseActionClass unbound;
+  TestNode* node = pv.node(0);
+  PerformanceVariableWorker* rate = node->WorkerList[0];
+
+  pv.Accumulate(0.0);
+  pv.FireAction(&both, 0.25);
+  pv.Accumulate(0.5);
+  EXPECT_EQ(rate->Reward, 4.0);  // once per Accumulate, once more per superposed action
+  EXPECT_EQ(node->worker(0, 0)->booked, std::vector<double>{0.25});
+  EXPECT_EQ(node->worker(1, 0)->booked, std::vector<double>{0.25});
+
+  pv.FireAction(&unbound, 0.5);
+  pv.Accumulate(0.75);
+  pv.FireAction(&pv.child(1)->go, 0.75);
+  pv.EndAccumulate(1.0);
+  EXPECT_EQ(rate->Reward, 6.0);
+  EXPECT_EQ(node->worker(0, 0)->booked, std::vector<double>{0.25});
+  EXPECT_EQ(node->worker(1, 0)->booked, (std::vector<double>{0.25, 0.75}));
+  EXPECT_EQ(node->TotalImpulse, 21.0);
+}
+
 TEST(PVModel, ImpulseValuesTotalAsSumsOfSquares) {
   TestPVModel pv({"A", "B"}, {Window(0, 1, {{"go", "A", 1.0, {}}, {"go", "B", 2.0, {}}, {"stay", "B", 3.0, {}}})});
   pv.ConsiderOnly(nullptr, 0);
