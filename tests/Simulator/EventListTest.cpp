@@ -310,12 +310,17 @@ TEST_F(EventListFixture, RemoveLastAndRemoveRoot) {
     Event e = makeEvent(t[i], 0.0, &g[i]);
     list.Insert(&e);
   }
+  const Event* gone = *g[4].handle.event;
   list.Remove(g[4].handle.event);  // the last slot
   EXPECT_EQ(g[4].handle.event, nullptr);
+  // Spare events are reused last in, first out.
+  EXPECT_EQ(list.nextFree(), gone);
   for (int i = 0; i < 4; i++) EXPECT_EQ(list.at(i)->action_ptr, &g[i]);
   EXPECT_EQ(list.at(4), nullptr);
+  const Event* root = list.at(0);
   list.Remove(g[0].handle.event);  // the root: the last event moves up and sinks
   EXPECT_EQ(list.IsValid(), 0);
+  EXPECT_EQ(list.nextFree(), root);
   EXPECT_EQ(list.at(0)->action_ptr, &g[1]);
   EXPECT_EQ(list.at(1)->action_ptr, &g[3]);
   EXPECT_EQ(list.at(2)->action_ptr, &g[2]);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,36 @@
 #include "Simulator/RandomNumberGenerator.h"
 #include "Simulator/SimulatorClass.h"
 #include "Simulator/Step/ToyModel.h"
+
+// Allocations made while `CountingAllocations` is set, for the test that the
+// step allocates nothing. Replaces the global allocation functions of this
+// test program only.
+namespace {
+bool CountingAllocations = false;
+int Allocations = 0;
+
+void* countedAllocation(std::size_t n) {
+  if (CountingAllocations) Allocations++;
+  void* p = std::malloc(n > 0 ? n : 1);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return countedAllocation(n); }
+void* operator new[](std::size_t n) { return countedAllocation(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  if (CountingAllocations) Allocations++;
+  return std::malloc(n > 0 ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  if (CountingAllocations) Allocations++;
+  return std::malloc(n > 0 ? n : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -337,6 +368,72 @@ TEST_F(StepFixture, InvalidDistributionAtEverySamplingSite) {
       },
       ::testing::ExitedWithCode(1), "FATAL ERROR: In action IDLE, value is non-positive");
 }
+
+// Once a replication is scheduled, its steps allocate nothing: events come
+// from the event list's spares, reactivation entries from the nodes kept
+// ready at start-up. The list has room for every group and one more.
+TEST_F(StepFixture, StepsAllocateNothing) {
+  EXPECT_EQ(sim->TheEventList->getCapacity(), sim->TheModel->getNumGroups() + 1);
+  toy->SOURCE->IDLE.reactivationPredicate = true;
+  toy->SOURCE->IDLE.reactivationFunction = true;
+  toy->SINK->TAKE_case1.reactivationPredicate = true;
+  for (int replication = 0; replication < 2; replication++) {
+    startReplication();
+    uniforms.script = {0.1, 0.9, 0.1, 0.9};
+    Allocations = 0;
+    CountingAllocations = true;
+    int steps = 0;
+    bool more = true;
+    while (more && steps < 50) {
+      more = sim->SimStep();
+      steps++;
+    }
+    CountingAllocations = false;
+    EXPECT_GT(steps, 3);
+    EXPECT_EQ(Allocations, 0) << "replication " << replication;
+  }
+}
+
+// The fired action's affects list fixes the order in which groups enter the
+// heap, and so the tie order: EMIT's second firing schedules FLUSH and the
+// cases' group at 2.5, beside IDLE's event already there. The default and
+// the "1" builder list FLUSH before the group, the "0" builder after it;
+// a draw that picks the second of three equal weights shows which.
+class TieOrderFixture : public StepFixture, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    setenv("SIMTEST", GetParam(), 1);
+    StepFixture::SetUp();
+  }
+  void TearDown() override {
+    StepFixture::TearDown();
+    unsetenv("SIMTEST");
+  }
+};
+
+TEST_P(TieOrderFixture, AffectsOrderDecidesTheTie) {
+  toy->SINK->FLUSH.delay = 0.5;
+  startReplication();
+  EXPECT_EQ(step(), "EMIT");
+  uniforms.script = {0.1};
+  EXPECT_EQ(step(), "TAKE_case1");  // DONE 1
+  uniforms.script = {0.5};
+  int before = uniforms.draws;
+  EXPECT_EQ(step(), "EMIT");  // SHARED 1: FLUSH and the group at 2.5
+  EXPECT_EQ(uniforms.draws, before + 1);
+  std::string second = (std::string(GetParam()) == "0") ? "TAKEGroup" : "FLUSH";
+  std::string third = (second == "FLUSH") ? "TAKEGroup" : "FLUSH";
+  ASSERT_EQ(sim->TheEventList->getSize(), 3);
+  EXPECT_STREQ(sim->TheEventList->at(0)->action_ptr->ActionName, "IDLE");
+  EXPECT_EQ(sim->TheEventList->at(1)->action_ptr->ActionName, second);
+  EXPECT_EQ(sim->TheEventList->at(2)->action_ptr->ActionName, third);
+  EXPECT_EQ(sim->CurrAction->ActionName, second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builders, TieOrderFixture, ::testing::Values("2", "1", "0"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string("SIMTEST_") + info.param;
+                         });
 
 class NoAffectsFixture : public StepFixture {
  protected:
