@@ -35,13 +35,16 @@ class AffectsFixture : public ::testing::TestWithParam<Expected> {
     else
       unsetenv("SIMTEST");
     char* argv[] = {const_cast<char*>("gpusim"), const_cast<char*>("-N"), const_cast<char*>("1")};
+    ::testing::internal::CaptureStdout();
     sim = new SimulatorClass(3, argv);
+    startup = ::testing::internal::GetCapturedStdout();
     toy = static_cast<ToyPVModel*>(CurrentToyStudy()->GetPVModel(true))->join();
   }
   void TearDown() override { delete sim; }
 
   SimulatorClass* sim = nullptr;
   ToyJoin* toy = nullptr;
+  std::string startup;  // what the constructor wrote on standard output
 };
 
 Names names(BaseStateVariableClass* sv, bool enabled) {
@@ -59,6 +62,18 @@ TEST_P(AffectsFixture, ListsInBuilderOrder) {
   ASSERT_EQ(names(toy->SHARED, false), (Names{"EMIT", "TAKE_case1", "TAKE_case2", "FLUSH"}));
 
   const Expected& want = GetParam();
+  // The builder is announced before it runs; the time line comes whatever
+  // was chosen, also when nothing was built.
+  std::string time = "GenerateConnectivityList() Time=";
+  std::string simtest = want.simtest != nullptr ? want.simtest : "2";
+  std::string announced;
+  if (simtest == "2") announced = "GenerateConnectivityList()\n";
+  if (simtest == "0" || simtest == "1") announced = "GenerateConnectivityListOld()\n";
+  std::string::size_type at = startup.find(time);
+  ASSERT_NE(at, std::string::npos) << startup;
+  EXPECT_EQ(startup.find("GenerateConnectivityList"), at - announced.size()) << startup;
+  EXPECT_EQ(startup.substr(at - announced.size(), announced.size()), announced);
+  EXPECT_EQ(startup.back(), '\n');
   EXPECT_EQ(affects(&toy->SOURCE->EMIT), want.emit);
   EXPECT_EQ(affects(&toy->SOURCE->IDLE), want.idle);
   EXPECT_EQ(affects(&toy->SINK->TAKE_case1), want.take1);
