@@ -1,5 +1,7 @@
 #include "Simulator/SimulatorClass.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -162,7 +164,14 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
   CPUTime buildTimer;
   buildTimer.Start();
   const char* simtest = std::getenv("SIMTEST");
-  int builder = (simtest != nullptr) ? std::atoi(simtest) : 2;
+  // Read as a decimal integer; a value too large for an int (where atoi has
+  // no defined result) names no builder.
+  int builder = 2;
+  if (simtest != nullptr) {
+    errno = 0;
+    long long v = std::strtoll(simtest, nullptr, 10);
+    builder = (errno == ERANGE || v < INT_MIN || v > INT_MAX) ? -1 : static_cast<int>(v);
+  }
   short built = 0;
   if (builder == 2) {
     std::cout << "GenerateConnectivityList()" << std::endl;

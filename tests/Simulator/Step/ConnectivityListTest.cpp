@@ -118,6 +118,8 @@ const Expected Builders[] = {
      {"FLUSH", "TAKEGroup"}},
     {"7", {}, {}, {}, {}, {}},
     {"-1", {}, {}, {}, {}, {}},
+    // Too large for an int: names no builder (it does not wrap round to 2).
+    {"4294967298", {}, {}, {}, {}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Simtest, AffectsFixture, ::testing::ValuesIn(Builders),
