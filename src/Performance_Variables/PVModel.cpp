@@ -54,7 +54,11 @@ PVModel::PVModel()
       PVStateIndex(nullptr),
       ZeroImpulseAction(),
       StateLastAction(),
-      RelevantNodes() {
+      RelevantNodes(),
+      BookingRowOf(nullptr),
+      NumBookingRows(0),
+      BookingSpans(nullptr),
+      BookedWorkers(nullptr) {
   LastAction = &ZeroImpulseAction;
   ZeroImpulseAction.defineName("No Action Fired Yet");
   BaseModelClass::LastActionTime = 0.0;
@@ -98,6 +102,13 @@ void PVModel::Destruct() {
   delete[] ListOfAffectedLists;
   ListOfAffectedLists = nullptr;
   RelevantNodes.clear();
+  delete[] BookingRowOf;
+  BookingRowOf = nullptr;
+  NumBookingRows = 0;
+  delete[] BookingSpans;
+  BookingSpans = nullptr;
+  delete[] BookedWorkers;
+  BookedWorkers = nullptr;
   for (int p = 0; p < Number_Of_Performance_Variables; p++) delete PerformanceVariableList[p];
   delete[] PerformanceVariableList;
   PerformanceVariableList = nullptr;
@@ -256,13 +267,46 @@ void PVModel::Initialize() {
 }
 
 // Every action that can be the last fired one, the placeholder included,
-// indexed in every node: booking a firing then searches no table.
+// gets one row of spans, one per node, into BookedWorkers: booking a firing
+// then searches no table. Synchronised actions are left to the nodes'
+// search, which also books their superposed actions.
 void PVModel::IndexImpulseBookings() {
+  delete[] BookingRowOf;
+  delete[] BookingSpans;
+  delete[] BookedWorkers;
+  int N = Number_Of_Performance_Variables;
   BaseActionClass** actions = NewArray<BaseActionClass*>(NumActions + 1);
   actions[0] = &ZeroImpulseAction;
   for (int a = 0; a < NumActions; a++) actions[a + 1] = PVListOfActions[a];
-  for (int p = 0; p < Number_Of_Performance_Variables; p++)
-    PerformanceVariableList[p]->IndexImpulseBookings(actions, NumActions + 1);
+  int rows = 0;
+  int maxID = -1;
+  int booked = 0;
+  for (int a = 0; a <= NumActions; a++) {
+    BaseActionClass* action = actions[a];
+    if (action->isSync() || !action->IsPVImpulseDSAllocated()) continue;
+    rows++;
+    if (action->getID() > maxID) maxID = action->getID();
+    for (int p = 0; p < N; p++) booked += PerformanceVariableList[p]->ListBookedWorkers(action, nullptr);
+  }
+  NumBookingRows = maxID + 1;
+  BookingRowOf = NewArray<int>(NumBookingRows);
+  for (int k = 0; k < NumBookingRows; k++) BookingRowOf[k] = -1;
+  BookingSpans = NewArray<BookingSpan>(rows * N);
+  BookedWorkers = NewArray<ImpulseNodeClass*>(booked);
+  int row = 0;
+  int next = 0;
+  for (int a = 0; a <= NumActions; a++) {
+    BaseActionClass* action = actions[a];
+    if (action->isSync() || !action->IsPVImpulseDSAllocated()) continue;
+    BookingRowOf[action->getID()] = row * N;
+    for (int p = 0; p < N; p++) {
+      BookingSpan& span = BookingSpans[row * N + p];
+      span.first = next;
+      next += PerformanceVariableList[p]->ListBookedWorkers(action, BookedWorkers + next);
+      span.last = next;
+    }
+    row++;
+  }
   delete[] actions;
 }
 
@@ -441,9 +485,26 @@ void PVModel::ConsiderOnly(int* NodeIndices, int size) {
   }
 }
 
+const PVModel::BookingSpan* PVModel::BookingRow(BaseActionClass* Action) const {
+  if (Action == nullptr) return nullptr;
+  unsigned id = static_cast<unsigned>(Action->getID());
+  if (id >= static_cast<unsigned>(NumBookingRows) || BookingRowOf[id] < 0) return nullptr;
+  return BookingSpans + BookingRowOf[id];
+}
+
 void PVModel::Accumulate(double new_time) {
-  for (PerformanceVariableNode* node : RelevantNodes)
-    node->Accumulate(new_time, BaseModelClass::LastActionTime, LastAction);
+  BaseActionClass* action = LastAction;
+  double last_time = BaseModelClass::LastActionTime;
+  const BookingSpan* row = BookingRow(action);
+  if (row == nullptr) {
+    for (PerformanceVariableNode* node : RelevantNodes) node->Accumulate(new_time, last_time, action);
+    return;
+  }
+  ImpulseNodeClass* const* booked = BookedWorkers;
+  for (PerformanceVariableNode* node : RelevantNodes) {
+    const BookingSpan& span = row[node->id];
+    node->AccumulateBooked(new_time, last_time, booked + span.first, booked + span.last);
+  }
 }
 
 BaseActionClass* PVModel::FireAction(BaseActionClass* TheAction, double FiringTime) {
@@ -453,9 +514,18 @@ BaseActionClass* PVModel::FireAction(BaseActionClass* TheAction, double FiringTi
 }
 
 void PVModel::EndAccumulate(double finish_time) {
-  for (PerformanceVariableNode* node : RelevantNodes)
-    if (node->Accumulating != acc_done)
-      node->EndAccumulate(finish_time, BaseModelClass::LastActionTime, LastAction);
+  BaseActionClass* action = LastAction;
+  double last_time = BaseModelClass::LastActionTime;
+  const BookingSpan* row = BookingRow(action);
+  for (PerformanceVariableNode* node : RelevantNodes) {
+    if (node->Accumulating == acc_done) continue;
+    if (row == nullptr) {
+      node->EndAccumulate(finish_time, last_time, action);
+    } else {
+      const BookingSpan& span = row[node->id];
+      node->EndAccumulateBooked(finish_time, last_time, BookedWorkers + span.first, BookedWorkers + span.last);
+    }
+  }
 }
 
 void PVModel::PVReset() {

@@ -96,6 +96,22 @@ class PVModel : public BaseModelClass {
   void CreatePVStateIndex();
   void IndexImpulseBookings();
   void Destruct();
+
+ private:
+  // Worked out once by IndexImpulseBookings: for each action that can fire,
+  // one row holding, per node id, the entries of BookedWorkers that its
+  // firing books for that node.
+  struct BookingSpan {
+    int first;
+    int last;
+  };
+  int* BookingRowOf;  // per action id: its row's first span, -1: the nodes search the tables
+  int NumBookingRows;
+  BookingSpan* BookingSpans;
+  ImpulseNodeClass** BookedWorkers;
+
+  // The row of the action, or null when it has none.
+  const BookingSpan* BookingRow(BaseActionClass* Action) const;
 };
 
 #endif

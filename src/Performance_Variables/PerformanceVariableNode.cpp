@@ -65,10 +65,7 @@ PerformanceVariableNode::PerformanceVariableNode()
       ImpulseCapacity(0),
       VarNameCapacity(0),
       ModelNameCapacity(0),
-      ImpulseModelNameCapacity(nullptr),
-      Bookings(nullptr),
-      NumBookings(0),
-      BookedWorkers(nullptr) {}
+      ImpulseModelNameCapacity(nullptr) {}
 
 // The prototypes and all workers belong to the generated class, which has
 // destroyed them already; nothing here reads them.
@@ -99,8 +96,6 @@ PerformanceVariableNode::~PerformanceVariableNode() {
   delete[] Name;
   delete[] StartList;
   delete[] StopList;
-  delete[] Bookings;
-  delete[] BookedWorkers;
 }
 
 // ---------------------------------------------------------------- registration
@@ -376,49 +371,19 @@ void PerformanceVariableNode::FixImpulseWorkerLists() {
   }
 }
 
-// What BookImpulsesByTables would book for each action, worked out once:
-// the workers the action's own tables list for this node, impulses in
-// ascending number and each impulse's workers in list order.
-void PerformanceVariableNode::IndexImpulseBookings(BaseActionClass* const* Actions, int NumActions) {
-  delete[] Bookings;
-  delete[] BookedWorkers;
-  Bookings = nullptr;
-  BookedWorkers = nullptr;
-  NumBookings = 0;
-
-  int maxID = -1;
-  int numBooked = 0;
-  for (int a = 0; a < NumActions; a++) {
-    BaseActionClass* action = Actions[a];
-    if (action == nullptr || action->isSync() || !action->IsPVImpulseDSAllocated()) continue;
-    if (action->getID() > maxID) maxID = action->getID();
-    if (!ImpulseAffectedBy(action)) continue;
-    FastSet& impulses = action->AffectedImpulseRewards[id];
-    for (int k = 0; k < impulses.size(); k++) numBooked += action->NumAffectedImpulseWorkers[id][impulses[k]];
+// What BookImpulses finds for a non-synchronised action, in its order:
+// impulses in ascending number, each impulse's workers in list order.
+int PerformanceVariableNode::ListBookedWorkers(BaseActionClass* Action, ImpulseNodeClass** Out) {
+  if (Action == nullptr || !Action->IsPVImpulseDSAllocated() || !ImpulseAffectedBy(Action)) return 0;
+  int n = 0;
+  FastSet& impulses = Action->AffectedImpulseRewards[id];
+  for (int k = 0; k < impulses.size(); k++) {
+    int impulse = impulses[k];
+    int* workers = Action->AffectedImpulseWorkers[id][impulse];
+    for (int j = 0; j < Action->NumAffectedImpulseWorkers[id][impulse]; j++, n++)
+      if (Out != nullptr) Out[n] = ImpulseWorkersList[impulse][workers[j]];
   }
-  if (maxID < 0) return;
-
-  NumBookings = maxID + 1;
-  Bookings = NewArray<BookingSpan>(NumBookings);
-  for (int a = 0; a < NumBookings; a++) Bookings[a] = {-1, -1};
-  BookedWorkers = NewArray<ImpulseNodeClass*>(numBooked);
-  int next = 0;
-  for (int a = 0; a < NumActions; a++) {
-    BaseActionClass* action = Actions[a];
-    if (action == nullptr || action->isSync() || !action->IsPVImpulseDSAllocated()) continue;
-    BookingSpan& span = Bookings[action->getID()];
-    span.first = next;
-    if (ImpulseAffectedBy(action)) {
-      FastSet& impulses = action->AffectedImpulseRewards[id];
-      for (int k = 0; k < impulses.size(); k++) {
-        int impulse = impulses[k];
-        int* workers = action->AffectedImpulseWorkers[id][impulse];
-        for (int j = 0; j < action->NumAffectedImpulseWorkers[id][impulse]; j++)
-          BookedWorkers[next++] = ImpulseWorkersList[impulse][workers[j]];
-      }
-    }
-    span.last = next;
-  }
+  return n;
 }
 
 // ---------------------------------------------------------------- accumulation
@@ -452,8 +417,18 @@ void PerformanceVariableNode::BookImpulses(double next_time, double last_event_t
   }
 }
 
-void PerformanceVariableNode::BookImpulsesByTables(double next_time, double last_event_time,
-                                                   BaseActionClass* LastAction) {
+void PerformanceVariableNode::Accumulate(double new_time, double last_event_time,
+                                         BaseActionClass* LastAction) {
+  if (Accumulating != acc_done && new_time >= Start) {
+    CommonAccumulate(new_time, last_event_time, LastAction);
+    UpdateAccumulate(new_time);
+  }
+}
+
+void PerformanceVariableNode::CommonAccumulate(double next_time, double last_event_time,
+                                               BaseActionClass* LastAction) {
+  AccumulateRateWorkers(next_time, last_event_time);
+  if (LastAction == nullptr) return;
   if (ImpulseAffectedBy(LastAction)) BookImpulses(next_time, last_event_time, LastAction);
   if (LastAction->isSync()) {
     BaseSyncActionClass* sync = static_cast<BaseSyncActionClass*>(LastAction);
@@ -487,6 +462,19 @@ void PerformanceVariableNode::EndAccumulate(double finish_time, double last_even
                                             BaseActionClass* LastAction) {
   if (Accumulating == acc_done) return;
   CommonAccumulate(finish_time, last_event_time, LastAction);
+  CloseAfterEnd(finish_time);
+}
+
+void PerformanceVariableNode::EndAccumulateBooked(double finish_time, double last_event_time,
+                                                  ImpulseNodeClass* const* Booked,
+                                                  ImpulseNodeClass* const* BookedEnd) {
+  if (Accumulating == acc_done) return;
+  AccumulateRateWorkers(finish_time, last_event_time);
+  for (; Booked != BookedEnd; ++Booked) (*Booked)->Accumulate(finish_time, last_event_time);
+  CloseAfterEnd(finish_time);
+}
+
+void PerformanceVariableNode::CloseAfterEnd(double finish_time) {
   for (int i = 0; i < NumberOfImpulses; i++)
     for (int w = 0; w < NumberOfImpulseWorkers[i]; w++) ImpulseWorkersList[i][w]->completeAccumulation(finish_time);
   // The end of a run closes every window, also one that reaches past the

@@ -1,7 +1,6 @@
 #ifndef PERFORMANCEVARIABLENODE_H
 #define PERFORMANCEVARIABLENODE_H
 
-#include "BaseClasses/BaseActionClass.h"
 #include "BaseClasses/VarnexEnums.h"
 #include "Performance_Variables/ActionModelPairClass.h"
 #include "Performance_Variables/ImpulseNodeClass.h"
@@ -9,6 +8,7 @@
 #include "Performance_Variables/PerformanceVariableWorker.h"
 #include "Performance_Variables/VarModelPairClass.h"
 
+class BaseActionClass;
 class BaseModelClass;
 
 // One performance variable at one time point: its window [Start, Stop], the
@@ -87,31 +87,10 @@ class PerformanceVariableNode {
   void CreateImpulseModelGroupList();
   void CreateImpulseWorkerLists();
   void FixImpulseWorkerLists();
-  // Once every action's reward tables are frozen: per action id, the impulse
-  // workers a firing of that action books for this node, so that booking
-  // searches nothing. Actions left out (synchronised ones, ids beyond the
-  // last listed action, actions without tables) keep the general path.
-  void IndexImpulseBookings(BaseActionClass* const* Actions, int NumActions);
 
-  // Accumulation. The first three run for every node at every firing.
-  void Accumulate(double new_time, double last_event_time, BaseActionClass* LastAction) {
-    if (Accumulating != acc_done && new_time >= Start) {
-      CommonAccumulate(new_time, last_event_time, LastAction);
-      UpdateAccumulate(new_time);
-    }
-  }
-  void CommonAccumulate(double next_time, double last_event_time, BaseActionClass* LastAction) {
-    if (NumberOfWorkers != 0) AccumulateRateWorkers(next_time, last_event_time);
-    if (LastAction == nullptr) return;
-    unsigned action = static_cast<unsigned>(LastAction->getID());
-    if (action < static_cast<unsigned>(NumBookings) && Bookings[action].first >= 0) {
-      ImpulseNodeClass* const* workers = BookedWorkers;
-      for (int k = Bookings[action].first; k < Bookings[action].last; k++)
-        workers[k]->Accumulate(next_time, last_event_time);
-      return;
-    }
-    BookImpulsesByTables(next_time, last_event_time, LastAction);
-  }
+  // Accumulation.
+  void Accumulate(double new_time, double last_event_time, BaseActionClass* LastAction);
+  void CommonAccumulate(double next_time, double last_event_time, BaseActionClass* LastAction);
   void UpdateAccumulate(double new_time) {
     if (new_time > Stop) {
       Accumulating = acc_done;
@@ -123,6 +102,24 @@ class PerformanceVariableNode {
   void EndAccumulate(double finish_time, double last_event_time, BaseActionClass* LastAction);
   void TotalAccumulation();
   bool ImpulseAffectedBy(BaseActionClass* Action);
+
+  // The reward model's per-firing entry points, for an action whose bookings
+  // it worked out in advance: [Booked, BookedEnd) are the impulse workers
+  // that CommonAccumulate would find through the action's tables, so these
+  // behave as Accumulate and EndAccumulate do for that action.
+  void AccumulateBooked(double new_time, double last_event_time, ImpulseNodeClass* const* Booked,
+                        ImpulseNodeClass* const* BookedEnd) {
+    if (Accumulating != acc_done && new_time >= Start) {
+      if (NumberOfWorkers != 0) AccumulateRateWorkers(new_time, last_event_time);
+      for (; Booked != BookedEnd; ++Booked) (*Booked)->Accumulate(new_time, last_event_time);
+      UpdateAccumulate(new_time);
+    }
+  }
+  void EndAccumulateBooked(double finish_time, double last_event_time, ImpulseNodeClass* const* Booked,
+                           ImpulseNodeClass* const* BookedEnd);
+  // The workers CommonAccumulate books for an action that is not
+  // synchronised: stored from Out on when Out is not null; returns how many.
+  int ListBookedWorkers(BaseActionClass* Action, ImpulseNodeClass** Out);
 
   // Queries.
   RewardType GetRewardType();
@@ -148,20 +145,8 @@ class PerformanceVariableNode {
   // Room of each impulse's name table (its prototype's NumberOfModelDependencies).
   int* ImpulseModelNameCapacity;
 
-  // The entries of BookedWorkers that one action books; first < 0: that
-  // action takes the general path.
-  struct BookingSpan {
-    int first;
-    int last;
-  };
-  BookingSpan* Bookings;  // indexed by action id
-  int NumBookings;
-  ImpulseNodeClass** BookedWorkers;
-
   void BookImpulses(double next_time, double last_event_time, BaseActionClass* Action);
-  // Booking for an action the index does not cover: searches the action's
-  // own tables, and the superposed actions of a synchronised one.
-  void BookImpulsesByTables(double next_time, double last_event_time, BaseActionClass* Action);
+  void CloseAfterEnd(double finish_time);
   void AccumulateRateWorkers(double next_time, double last_event_time);
   int CountInstances(const char* TheModelName);
 };
