@@ -199,6 +199,10 @@ TEST(GpuRewardModel, EveryImpulseHasOneWorkerBoundToTheNamedInstances) {
       // Entry j of the table is the pointer named after the j-th model name.
       EXPECT_EQ(s.address, worker->TheModelPtr[j]) << row.models[j];
       EXPECT_EQ(Instance(f.rj, row.models[j]), s.value) << row.models[j];
+      // The typed pointers are declared in the order of the model names.
+      if (j > 0) {
+        EXPECT_LT(worker->TheModelPtr[j - 1], worker->TheModelPtr[j]) << row.models[j];
+      }
     }
   }
 }

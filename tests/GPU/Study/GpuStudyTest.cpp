@@ -93,6 +93,76 @@ TEST_F(GpuStudy, GetGVValueFindsTheObjectByExactName) {
             testing::internal::GetCapturedStderr());
 }
 
+// The experiment's values are mostly 0 and 1, so a name, an array or a
+// printed line taken for its neighbour's would go unnoticed: with a distinct
+// value per variable, each name, value array and printed line must reach its
+// own object, in table order.
+TEST_F(GpuStudy, EveryNameArrayAndLineReachesItsOwnVariable) {
+  auto* gpu = dynamic_cast<GPU_COMPOSED_PHYSICAL_STUDYSetStudy*>(study);
+  ASSERT_NE(nullptr, gpu);
+  struct Row {
+    const char* name;
+    void* object;
+    float* entry;  // null for size
+  };
+  const Row rows[] = {
+      {"dram_result_read_rate", &dram_result_read_rate, gpu->dram_result_read_rateValues},
+      {"dram_result_write_rate", &dram_result_write_rate, gpu->dram_result_write_rateValues},
+      {"dram_total_read_rate", &dram_total_read_rate, gpu->dram_total_read_rateValues},
+      {"l1_result_read_rate", &l1_result_read_rate, gpu->l1_result_read_rateValues},
+      {"l1_result_write_rate", &l1_result_write_rate, gpu->l1_result_write_rateValues},
+      {"l2_result_read_rate", &l2_result_read_rate, gpu->l2_result_read_rateValues},
+      {"l2_result_write_rate", &l2_result_write_rate, gpu->l2_result_write_rateValues},
+      {"l2_total_read_rate", &l2_total_read_rate, gpu->l2_total_read_rateValues},
+      {"size", &::size, nullptr}};
+  const Values distinct = {0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.75f, 0.875f, 1.5f, 21};
+  const float floats[] = {distinct.drr, distinct.drw, distinct.dtr, distinct.l1r,
+                          distinct.l1w, distinct.l2r, distinct.l2w, distinct.l2t};
+
+  for (const Row& row : rows) {
+    std::string name = row.name;
+    EXPECT_EQ(row.object, study->GetGVValue(&name[0])) << row.name;
+  }
+
+  for (int i = 0; i < 8; i++) rows[i].entry[0] = floats[i];
+  gpu->sizeValues[0] = distinct.size;
+  study->SetGVs(0);
+  ExpectValues(distinct);
+
+  testing::internal::CaptureStdout();
+  study->PrintGlobalValues(0);
+  EXPECT_EQ(
+      "The Global Variable values for experiment Experiment 1 are:\n"
+      "dram_result_read_rate\tfloat\t0.125\n"
+      "dram_result_write_rate\tfloat\t0.25\n"
+      "dram_total_read_rate\tfloat\t0.375\n"
+      "l1_result_read_rate\tfloat\t0.5\n"
+      "l1_result_write_rate\tfloat\t0.625\n"
+      "l2_result_read_rate\tfloat\t0.75\n"
+      "l2_result_write_rate\tfloat\t0.875\n"
+      "l2_total_read_rate\tfloat\t1.5\n"
+      "size\tshort\t21\n",
+      testing::internal::GetCapturedStdout());
+
+  // An override of one name changes that object and no other.
+  for (int i = 0; i < 9; i++) {
+    SCOPED_TRACE(rows[i].name);
+    study->SetGVs(0);
+    std::string name = rows[i].name;
+    float four = 4.0f;
+    short nineteen = 19;
+    study->OverrideGVValue(&name[0], i < 8 ? static_cast<void*>(&four) : &nineteen);
+    Values want = distinct;
+    float* wanted[] = {&want.drr, &want.drw, &want.dtr, &want.l1r,
+                       &want.l1w, &want.l2r, &want.l2w, &want.l2t};
+    if (i < 8)
+      *wanted[i] = 4.0f;
+    else
+      want.size = 19;
+    ExpectValues(want);
+  }
+}
+
 // An override changes the live object only: SetGVs puts the experiment's
 // value back.
 TEST_F(GpuStudy, OverrideChangesTheObjectNotTheExperiment) {

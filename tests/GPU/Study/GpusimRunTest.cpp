@@ -111,6 +111,15 @@ TEST(GpusimRun, OverrideTextRoutesTheOperations) {
        "f:l2_result_read_rate:1:f:l1_result_read_rate:0:f:l2_result_write_rate:1:"
        "f:l1_result_write_rate:0",
        {13, 4841, 1, 2, 2, 5, 0, 1, 7, 2, 0, 0}},
+      // Reads and writes of result memory have rates of their own.
+      {"result reads to DRAM, result writes to L2",
+       "f:dram_result_read_rate:1:f:l1_result_read_rate:0:f:l2_result_write_rate:1:"
+       "f:l1_result_write_rate:0",
+       {13, 4241, 1, 2, 2, 5, 2, 1, 5, 2, 0, 0}},
+      {"result reads to L2, result writes to DRAM",
+       "f:l2_result_read_rate:1:f:l1_result_read_rate:0:f:dram_result_write_rate:1:"
+       "f:l1_result_write_rate:0",
+       {13, 4891, 1, 2, 2, 5, 0, 3, 7, 0, 0, 0}},
       {"everything to DRAM",
        "f:dram_total_read_rate:1:f:l2_total_read_rate:0:f:dram_result_read_rate:1:"
        "f:l1_result_read_rate:0:f:dram_result_write_rate:1:f:l1_result_write_rate:0",
