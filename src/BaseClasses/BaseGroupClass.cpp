@@ -193,7 +193,10 @@ bool BaseGroupClass::SelectAction() {
   return true;
 }
 
-bool BaseGroupClass::Enabled() {
+// Kept out of line: the compiler would otherwise guess that members are
+// plain groups and nest copies of this loop inside it, which costs every
+// call on the activities that the members really are.
+[[gnu::noinline]] bool BaseGroupClass::Enabled() {
   // Every member is asked, with no early exit.
   bool any = false;
   for (int i = 0; i < NumActions; i++)
@@ -201,7 +204,8 @@ bool BaseGroupClass::Enabled() {
   return any;
 }
 
-bool BaseGroupClass::EnablingChange() {
+// Out of line for the same reason as Enabled().
+[[gnu::noinline]] bool BaseGroupClass::EnablingChange() {
   bool any = false;
   for (int i = 0; i < NumActions; i++)
     if (GroupArray[i]->EnablingChange()) any = true;
