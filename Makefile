@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 RUN_N ?= 20
 RUN_DIR ?= build/run-output
 
-.PHONY: all build run test test-normal test-sanitize clean
+.PHONY: all build run bench test test-normal test-sanitize clean
 
 all: build
 
@@ -18,6 +18,11 @@ run: build
 	./build/gpusim -N $(RUN_N) -n 10 -a $(RUN_DIR)/gpu.csv -b $(RUN_DIR)/gpu.bin
 	@if [ -f $(RUN_DIR)/gpu.csv ]; then echo "--- $(RUN_DIR)/gpu.csv"; cat $(RUN_DIR)/gpu.csv; \
 	 else echo "--- no CSV file was written (result files are not built yet)"; fi
+
+# Speed on the GPU study (wall time, CPU time, instructions per firing);
+# not a test: nothing fails on a slow machine.
+bench: build
+	./bench/run.sh build/gpusim
 
 test: test-normal test-sanitize
 
