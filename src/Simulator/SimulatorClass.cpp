@@ -18,6 +18,7 @@
 #include "BaseClasses/TraceFileVarnex.h"
 #include "BaseClasses/VarnexQueue.h"
 #include "Performance_Variables/PVModel.h"
+#include "Platform/FileIdentity.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/EventList.h"
 #include "Simulator/MersenneTwister.h"
@@ -29,6 +30,42 @@
 // are not part of the program yet are marked "start-up continues:",
 // "run continues:" or "tear-down continues:" at the place where they belong;
 // each is a call of an operation defined with its own subsystem.
+
+namespace {
+
+struct OutputFile {
+  const char* what;
+  std::string name;
+};
+
+}  // namespace
+
+void SimulatorClass::ReportUnwrittenFile(const char* kind, const char* name) {
+  std::cout.flush();
+  std::cerr << "ERROR: Writing the " << kind << " result file " << (name != nullptr ? name : "")
+            << " failed; the file is incomplete" << std::endl;
+}
+
+void SimulatorClass::RefuseSharedOutputFiles() const {
+  std::vector<OutputFile> files;
+  if (ASCIIFilename != nullptr) files.push_back({"the CSV result file (-a)", ASCIIFilename});
+  if (BinFilename != nullptr) files.push_back({"the binary result file (-b)", BinFilename});
+  if (TraceFilename != nullptr && EnableVarnexTrace)
+    files.push_back({"the text trace file (-f)", std::string(TraceFilename) + ".txt"});
+  if (TraceFilename != nullptr && EnableXMLTrace)
+    files.push_back({"the XML trace file (-f)", std::string(TraceFilename) + ".xml"});
+  for (std::size_t i = 0; i < files.size(); i++) {
+    for (std::size_t j = i + 1; j < files.size(); j++) {
+      if (!NamesSameRegularFile(files[i].name.c_str(), files[j].name.c_str())) continue;
+      std::string first = files[i].what;
+      first[0] = 'T';  // it opens the sentence
+      std::cerr << "ERROR: " << first << " \"" << files[i].name << "\" and " << files[j].what
+                << " \"" << files[j].name << "\" are one file; each output needs a file of its own"
+                << std::endl;
+      std::exit(1);
+    }
+  }
+}
 
 SimulatorClass::SimulatorClass() {
   TheGroupContainer = new List<BaseGroupClass>;
@@ -85,6 +122,10 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
     std::exit(1);
   }
 
+  // Two outputs written to one file would interleave into a file that is
+  // neither: refused before any file is made, so nothing is truncated.
+  RefuseSharedOutputFiles();
+
   // 6. Trace container and its sinks, the text sink before the XML sink. A
   // trace file that cannot be opened ends the process here.
   trace = new TraceFileContainer();
@@ -124,14 +165,24 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
   // 5. Result files, made once the model is built: a refusal while it is
   // built (such as a size the program does not fit in) must not truncate a
   // file of the same name. One that cannot be created ends the run before any
-  // replication (the reason is already on standard error).
+  // replication (the reason is already on standard error), and so does one
+  // whose header cannot be written (a full device; a pipe, where the binary
+  // header cannot be rewritten).
   if (ASCIIFilename != nullptr) {
     FileCSV = CreateAsciiFile(ASCIIFilename);
     if (FileCSV == nullptr) std::exit(1);
+    if (FileCSV->fail()) {
+      ReportUnwrittenFile("CSV", ASCIIFilename);
+      std::exit(1);
+    }
   }
   if (BinFilename != nullptr) {
     FileBin = CreateBinFile(BinFilename);
     if (FileBin == nullptr) std::exit(1);
+    if (FileBin->fail()) {
+      ReportUnwrittenFile("binary", BinFilename);
+      std::exit(1);
+    }
   }
 
   // 11-12. Only the variables of the run's kind are accumulated; the others
@@ -224,8 +275,10 @@ void SimulatorClass::Run() {
   if (isTerminatingSimulation != 0) TerminatingSimulation();
 
   // 3. The binary file's header shows the final count.
+  bool binWritten = true;
   if (FileBin != nullptr) {
     CloseBinFile(*FileBin);
+    binWritten = !FileBin->fail();
     delete FileBin;
     FileBin = nullptr;
   }
@@ -237,6 +290,17 @@ void SimulatorClass::Run() {
   double runSeconds = (_cpuTimer != nullptr) ? _cpuTimer->GetTime() : 0.0;
   std::cout << "Actions fired: " << _fireActionCount << std::endl;
   std::cout << "CPU time (s): " << runSeconds << std::endl;
+
+  // Both files are flushed after every report, so a stream in error here has
+  // lost reports (a full disk, a device that refuses them): that is no good
+  // end. An intact CSV file still gets its closing line.
+  bool csvWritten = (FileCSV == nullptr) || !FileCSV->fail();
+  if (!binWritten || !csvWritten) {
+    if (!binWritten) ReportUnwrittenFile("binary", BinFilename);
+    if (!csvWritten) ReportUnwrittenFile("CSV", ASCIIFilename);
+    if (FileCSV != nullptr && csvWritten) CloseAsciiFile(*FileCSV);
+    std::exit(1);
+  }
 }
 
 SimulatorClass::~SimulatorClass() {
@@ -250,13 +314,24 @@ SimulatorClass::~SimulatorClass() {
   // (every line it wrote is already flushed).
   delete traceVarnex;
   // tear-down continues: traceXML.
+  // A closing line that cannot be written leaves an incomplete file: said,
+  // and the status is 1 even though the run itself ended well.
+  bool filesWritten = true;
   if (FileCSV != nullptr) {
     CloseAsciiFile(*FileCSV);
+    if (FileCSV->fail()) {
+      ReportUnwrittenFile("CSV", ASCIIFilename);
+      filesWritten = false;
+    }
     delete FileCSV;
     FileCSV = nullptr;
   }
   if (FileBin != nullptr) {
     CloseBinFile(*FileBin);
+    if (FileBin->fail()) {
+      ReportUnwrittenFile("binary", BinFilename);
+      filesWritten = false;
+    }
     delete FileBin;
     FileBin = nullptr;
   }
@@ -280,4 +355,5 @@ SimulatorClass::~SimulatorClass() {
   DestructStudy();
   TheStudy = nullptr;
   TheModel = nullptr;
+  if (!filesWritten) std::exit(1);
 }

@@ -58,6 +58,12 @@ class SimulatorClass {
   SimulatorClass();  // nothing calls it: builds the lists, then exits with status 1
   ~SimulatorClass();
   void Run();
+  // Ends the process with status 1 when two of the files that -a, -b and -f
+  // name are one file.
+  void RefuseSharedOutputFiles() const;
+  // "ERROR: Writing the <kind> result file <name> failed; ..." on standard
+  // error.
+  static void ReportUnwrittenFile(const char* kind, const char* name);
 
   SimulatorClass(const SimulatorClass&) = delete;
   SimulatorClass& operator=(const SimulatorClass&) = delete;

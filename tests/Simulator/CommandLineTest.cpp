@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -160,6 +161,12 @@ TEST_F(CommandLine, AcceptedCommandLineRunsToTheGoodExit) {
   std::vector<Accepted> rows = {
       {{"-N", "1"}, "Max Number of Batches: 1\n"},
       {{"ignored", "-N1", "-n", "1", "-O"}, "Max Number of Batches: 1\nReportSize: 1\n"},
+      // Devices are no files that two outputs could spoil.
+      {{"-N", "1", "-a", "/dev/null", "-b", "/dev/null"},
+       "Max Number of Batches: 1\nASCIIFilename: /dev/null\nBinFilename: /dev/null\n"},
+      {{"-N", "1", "-a", "x.csv", "-b", "x.bin", "-f", "x", "-l", "0"},
+       "Max Number of Batches: 1\nASCIIFilename: x.csv\nBinFilename: x.bin\nTraceFile: x\n"
+       "TraceLevel: 0\n"},
   };
   const std::regex closing(
       "SIMULATOR::Preparing to run\\(\\)\n(.*\n)*Actions fired: [0-9]+\n"
@@ -171,6 +178,124 @@ TEST_F(CommandLine, AcceptedCommandLineRunsToTheGoodExit) {
     EXPECT_EQ(r.err, "SIMULATOR::MAIN()-GOOD EXIT\n");
     ASSERT_EQ(r.out.compare(0, row.echoes.size(), row.echoes), 0) << r.out;
     EXPECT_TRUE(std::regex_search(r.out.substr(row.echoes.size()), closing)) << r.out;
+  }
+}
+
+// Standard output of a whole run, line by line: the echoes, the override
+// line, the affects-list builder that SIMTEST chooses (none for a number
+// other than 0, 1 and 2; an empty value reads as 0) and its time, which is
+// printed whatever was built, then the lines of main and Run. <t> stands for
+// a number of seconds.
+TEST_F(CommandLine, StartUpAndRunLinesInOrder) {
+  struct Row {
+    std::string env;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::string builder = "GenerateConnectivityList()\n";
+  const std::string oldBuilder = "GenerateConnectivityListOld()\n";
+  const std::string time = "GenerateConnectivityList() Time=<t>\n";
+  const std::string closing =
+      "SIMULATOR::Preparing to run()\nActions fired: 112\nCPU time (s): <t>\n"
+      "SIMULATOR::MAIN()-GOOD EXIT\n";
+  const std::string batches = "Max Number of Batches: 2\n";
+  const std::vector<Row> rows = {
+      {"SIMTEST", {"-N", "2"}, batches + builder + time + closing},
+      {"SIMTEST=2", {"-N", "2"}, batches + builder + time + closing},
+      {"SIMTEST=1", {"-N", "2"}, batches + oldBuilder + time + closing},
+      {"SIMTEST=0", {"-N", "2"}, batches + oldBuilder + time + closing},
+      {"SIMTEST=", {"-N", "2"}, batches + oldBuilder + time + closing},
+      {"SIMTEST= 2", {"-N", "2"}, batches + builder + time + closing},
+      // Only the two initially scheduled dispatches fire.
+      {"SIMTEST=7", {"-N", "2"},
+       batches + time + "SIMULATOR::Preparing to run()\nActions fired: 2\nCPU time (s): <t>\n"
+                        "SIMULATOR::MAIN()-GOOD EXIT\n"},
+      {"SIMTEST", {"-N", "2", "-O", "s:size:13"},
+       batches + "OverrideString is s:size:13\nOverriding global variables in simulator\n" +
+           builder + time + closing},
+      {"SIMTEST", {"-s", "0", "-r", "2", "-N2"},
+       "Random Number Seed: 0\nRandom Number Generator: Mersenne Twister\n" + batches + builder +
+           time + closing},
+  };
+  const std::string seconds = "[0-9][-+.e0-9]*";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.env);
+    GpusimResult r = RunGpusim(row.args, dir, row.env);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "SIMULATOR::MAIN()-GOOD EXIT\n");
+    // The expected text as a pattern: literal, with <t> for the seconds.
+    std::string pattern;
+    for (std::size_t at = 0; at < row.out.size();) {
+      if (row.out.compare(at, 3, "<t>") == 0) {
+        pattern += seconds;
+        at += 3;
+        continue;
+      }
+      char c = row.out[at++];
+      if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) pattern += '\\';
+      pattern += c;
+    }
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(pattern))) << r.out;
+  }
+}
+
+// Output files that cannot hold the run are refused before any replication:
+// two outputs naming one file (in any spelling, through a link) are refused
+// before a file is made or truncated; a file whose header cannot be written
+// is refused as soon as it is made.
+TEST_F(CommandLine, OutputFilesThatCannotHoldTheRunAreRefused) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string sameTail = " are one file; each output needs a file of its own\n";
+  const std::vector<Row> rows = {
+      {{"-a", "kept", "-b", "kept"},
+       "ERROR: The CSV result file (-a) \"kept\" and the binary result file (-b) \"kept\"" +
+           sameTail},
+      {{"-a", "kept", "-b", "./kept"},
+       "ERROR: The CSV result file (-a) \"kept\" and the binary result file (-b) \"./kept\"" +
+           sameTail},
+      {{"-b", "alias", "-a", "kept"},
+       "ERROR: The CSV result file (-a) \"kept\" and the binary result file (-b) \"alias\"" +
+           sameTail},
+      {{"-a", "new", "-b", "../" + dir.substr(dir.rfind('/') + 1) + "/new"},
+       "ERROR: The CSV result file (-a) \"new\" and the binary result file (-b) \"../" +
+           dir.substr(dir.rfind('/') + 1) + "/new\"" + sameTail},
+      {{"-a", "kept.txt", "-f", "kept"},
+       "ERROR: The CSV result file (-a) \"kept.txt\" and the text trace file (-f) \"kept.txt\"" +
+           sameTail},
+      {{"-m", "-f", "new", "-b", "new.txt"},
+       "ERROR: The binary result file (-b) \"new.txt\" and the text trace file (-f) \"new.txt\"" +
+           sameTail},
+      {{"-a", "/dev/full"},
+       "ERROR: Writing the CSV result file /dev/full failed; the file is incomplete\n"},
+      {{"-b", "/dev/full", "-a", "new"},
+       "ERROR: Writing the binary result file /dev/full failed; the file is incomplete\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.err);
+    for (const char* name : {"kept", "kept.txt"}) {
+      FILE* f = std::fopen((dir + "/" + name).c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fputs("an earlier run\n", f);
+      std::fclose(f);
+    }
+    unlink((dir + "/alias").c_str());
+    ASSERT_EQ(symlink("kept", (dir + "/alias").c_str()), 0);
+    std::vector<std::string> args = {"-N", "2"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    GpusimResult r = RunGpusim(args, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos) << r.out;
+    EXPECT_EQ(ReadFile(dir + "/kept"), "an earlier run\n");
+    EXPECT_EQ(ReadFile(dir + "/kept.txt"), "an earlier run\n");
+    if (row.err.find("one file") != std::string::npos) {
+      EXPECT_NE(access((dir + "/new").c_str(), F_OK), 0);
+      EXPECT_NE(access((dir + "/new.txt").c_str(), F_OK), 0);
+    }
+    unlink((dir + "/new").c_str());
   }
 }
 

@@ -3,7 +3,10 @@
 // stream across replications, the trace calls of the loop, the result files
 // a run leaves and its closing lines.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstring>
 #include <string>
@@ -299,6 +302,45 @@ TEST(TerminatingRun, SteadyStateRunIsRefusedAtStartUp) {
   EXPECT_NE(access((dir + "/run.csv").c_str(), F_OK), 0);
   EXPECT_NE(access((dir + "/run.bin").c_str(), F_OK), 0);
   rmdir(dir.c_str());
+}
+
+namespace {
+
+// Runs the simulator with a file size limit that leaves room for a result
+// file's header and a few reports, not for 60 of them.
+void RunWithSmallFileLimit(const char* option, const std::string& name) {
+  struct rlimit limit = {600, 600};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::vector<std::string> all = {"gpusim", "-n", "1", "-N", "60", option, name};
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  SimulatorClass sim(static_cast<int>(all.size()), argv.data());
+  sim.Run();
+  std::exit(0);
+}
+
+}  // namespace
+
+// A result file that stops taking reports during the run (as on a full
+// disk) is no good end: its line on standard error after the closing lines,
+// status 1.
+TEST(TerminatingRunDeathTest, AResultFileThatStopsTakingReportsEndsWithStatusOne) {
+  const struct {
+    const char* option;
+    const char* kind;
+  } files[] = {{"-a", "CSV"}, {"-b", "binary"}};
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.option);
+    std::string dir = MakeTempDir();
+    std::string name = dir + "/run.out";
+    EXPECT_EXIT(RunWithSmallFileLimit(file.option, name), testing::ExitedWithCode(1),
+                std::string("^ERROR: Writing the ") + file.kind + " result file " + name +
+                    " failed; the file is incomplete\n$");
+    unlink(name.c_str());
+    rmdir(dir.c_str());
+  }
 }
 
 // The whole program on the GPU study: -n 2 -N 5 gives three reports of 2, 2

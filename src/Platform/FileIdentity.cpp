@@ -1,0 +1,34 @@
+#include "Platform/FileIdentity.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Where a file not yet there would be created: the resolved directory and
+// the last name. A directory that cannot be resolved leaves the name as
+// given (opening it will fail anyway).
+std::string PlaceOfNewFile(const std::string& name) {
+  std::string::size_type slash = name.rfind('/');
+  std::string dir = (slash == std::string::npos) ? "." : (slash == 0 ? "/" : name.substr(0, slash));
+  std::string last = (slash == std::string::npos) ? name : name.substr(slash + 1);
+  char resolved[PATH_MAX];
+  if (realpath(dir.c_str(), resolved) == nullptr) return name;
+  return std::string(resolved) + "/" + last;
+}
+
+}  // namespace
+
+bool NamesSameRegularFile(const char* a, const char* b) {
+  struct stat sa;
+  struct stat sb;
+  bool aExists = stat(a, &sa) == 0;
+  bool bExists = stat(b, &sb) == 0;
+  if (aExists && bExists)
+    return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (aExists || bExists) return false;
+  return PlaceOfNewFile(a) == PlaceOfNewFile(b);
+}
