@@ -16,7 +16,10 @@ DataPacket::DataPacket(int clientId, int experimentNumber, int numPV, int maxNum
   // count may not fit an int.
   std::size_t slots = static_cast<std::size_t>(_numPV) * static_cast<std::size_t>(_maxNumReports);
   _numObs = new (std::nothrow) int[_numPV > 0 ? _numPV : 1]();
-  _observations = new (std::nothrow) double[slots > 0 ? slots : 1]();
+  // The observations are not cleared here: only the first GetNumObs() of a
+  // variable are ever read, and each of those is written first. Leaving the
+  // rest untouched keeps a large report's memory unused until it is needed.
+  _observations = new (std::nothrow) double[slots > 0 ? slots : 1];
   if (_numObs == nullptr || _observations == nullptr) MemoryAllocationError();
 }
 

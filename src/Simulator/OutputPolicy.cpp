@@ -7,7 +7,12 @@
 #include "Simulator/SimulatorClass.h"
 
 DataPacket* SimulatorClass::CreateDataPacket(int numPV) {
-  DataPacket* packet = new DataPacket(-1, -1, numPV, ReportSize);
+  // A report never holds more observations per variable than the run makes
+  // in all (-N), so a large -n with a small -N does not reserve memory that
+  // no observation will use.
+  int capacity = ReportSize;
+  if (MaxNumOfBatches > 0 && MaxNumOfBatches < capacity) capacity = MaxNumOfBatches;
+  DataPacket* packet = new DataPacket(-1, -1, numPV, capacity);
   packet->SetClientId(MyClientID);
   packet->SetExperimentNum(static_cast<int>(TheExperimentNumber));
   return packet;

@@ -285,3 +285,17 @@ TEST(GpusimRun, StartUpRefusalsLeaveExistingResultFilesAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The largest report size with a short run: the report holds the run's
+// observations, and the packets are not sized for observations that the
+// run never makes.
+TEST(GpusimRun, LargestReportSizeWithAShortRun) {
+  RunOutput run = Gpusim({"-N", "3", "-n", "22369619"});
+  ExpectNormalEnd(run.result, 3);
+  for (size_t k = 0; k < 3; k++) EXPECT_EQ(StudyObservations(), Replication(run.csv, k));
+  EXPECT_EQ("#META_DATA,BATCHES=3", run.csv.meta);
+}
+
+}  // namespace
