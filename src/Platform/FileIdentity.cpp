@@ -1,6 +1,10 @@
 #include "Platform/FileIdentity.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <climits>
 #include <cstdlib>
@@ -31,4 +35,20 @@ bool NamesSameRegularFile(const char* a, const char* b) {
     return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   if (aExists || bExists) return false;
   return PlaceOfNewFile(a) == PlaceOfNewFile(b);
+}
+
+int ProbeWritableFile(const char* name) {
+  struct stat st;
+  if (stat(name, &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return 0;
+    int fd = open(name, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    close(fd);
+    return 0;
+  }
+  int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  close(fd);
+  unlink(name);
+  return 0;
 }

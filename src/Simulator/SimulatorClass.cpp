@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
@@ -67,6 +68,22 @@ void SimulatorClass::RefuseSharedOutputFiles() const {
   }
 }
 
+void SimulatorClass::RefuseUnwritableResultFiles() const {
+  struct {
+    const char* kind;
+    const char* name;
+  } files[] = {{"CSV", ASCIIFilename}, {"binary", BinFilename}};
+  for (const auto& f : files) {
+    if (f.name == nullptr) continue;
+    int reason = ProbeWritableFile(f.name);
+    if (reason == 0) continue;
+    std::cout.flush();
+    std::cerr << "ERROR: Unable to create " << f.kind << " result file " << f.name << ": "
+              << std::strerror(reason) << std::endl;
+    std::exit(1);
+  }
+}
+
 SimulatorClass::SimulatorClass() {
   TheGroupContainer = new List<BaseGroupClass>;
   TheActionContainer = new List<BaseActionClass>;
@@ -125,6 +142,9 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
   // Two outputs written to one file would interleave into a file that is
   // neither: refused before any file is made, so nothing is truncated.
   RefuseSharedOutputFiles();
+  // Both result files must be writable before either is made: a -b path
+  // that cannot be created must not cost an existing -a file its contents.
+  RefuseUnwritableResultFiles();
 
   // 6. Trace container and its sinks, the text sink before the XML sink. A
   // trace file that cannot be opened ends the process here.

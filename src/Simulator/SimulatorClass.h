@@ -61,6 +61,7 @@ class SimulatorClass {
   // Ends the process with status 1 when two of the files that -a, -b and -f
   // name are one file.
   void RefuseSharedOutputFiles() const;
+  void RefuseUnwritableResultFiles() const;
   // "ERROR: Writing the <kind> result file <name> failed; ..." on standard
   // error.
   static void ReportUnwrittenFile(const char* kind, const char* name);

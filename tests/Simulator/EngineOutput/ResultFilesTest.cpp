@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <fstream>
 #include <vector>
 
 #include "Simulator/DataMessage.h"
@@ -189,5 +190,42 @@ TEST(ResultFilesRun, AResultFileThatCannotBeCreatedEndsTheRunWithStatus1) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos) << r.out;
+  }
+}
+
+// Either result file that cannot be created stops the start-up before the
+// other one is made: an existing file of the other name keeps its contents,
+// and no new file is left behind.
+TEST(ResultFilesRun, AnUncreatableResultFileCostsTheOtherOneNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* kept;     // existing file that must stay as it was
+    const char* notMade;  // file that must not appear
+  };
+  const Case cases[] = {
+      {{"-a", "old.csv", "-b", "/nonexistent-dir/r.bin"}, "old.csv", nullptr},
+      {{"-a", "/nonexistent-dir/r.csv", "-b", "old.bin"}, "old.bin", nullptr},
+      {{"-a", "new.csv", "-b", "/nonexistent-dir/r.bin"}, nullptr, "new.csv"},
+      {{"-b", "new.bin", "-a", "/nonexistent-dir/r.csv"}, nullptr, "new.bin"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[3]);
+    std::string dir = MakeTempDir();
+    if (c.kept != nullptr) {
+      std::ofstream(dir + "/" + c.kept) << "earlier results\n";
+    }
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-N", "1"});
+    GpusimResult r = RunGpusim(args, dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ERROR: Unable to create "), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos) << r.out;
+    if (c.kept != nullptr) {
+      EXPECT_EQ(ReadFile(dir + "/" + c.kept), "earlier results\n");
+    }
+    if (c.notMade != nullptr) {
+      std::ifstream made(dir + "/" + c.notMade);
+      EXPECT_FALSE(made.is_open()) << c.notMade << " was made";
+    }
   }
 }
