@@ -1,6 +1,7 @@
 #include "Simulator/DataPacket.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <new>
 
 #include "BaseClasses/StandardErrors.h"
@@ -16,14 +17,13 @@ DataPacket::DataPacket(int clientId, int experimentNumber, int numPV, int maxNum
   // count may not fit an int.
   std::size_t slots = static_cast<std::size_t>(_numPV) * static_cast<std::size_t>(_maxNumReports);
   _numObs = new (std::nothrow) int[_numPV > 0 ? _numPV : 1]();
-  // The observations are not cleared here: only the first GetNumObs() of a
-  // variable are ever read, and each of those is written first. Leaving the
-  // rest untouched keeps a large report's memory unused until it is needed.
-  _observations = new (std::nothrow) double[slots > 0 ? slots : 1];
+  // calloc gives zeroed observations without touching the pages of a large
+  // report until they are written (the allocator maps fresh zero pages).
+  _observations = static_cast<double*>(std::calloc(slots > 0 ? slots : 1, sizeof(double)));
   if (_numObs == nullptr || _observations == nullptr) MemoryAllocationError();
 }
 
 DataPacket::~DataPacket() {
   delete[] _numObs;
-  delete[] _observations;
+  std::free(_observations);
 }
