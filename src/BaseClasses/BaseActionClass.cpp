@@ -7,6 +7,7 @@
 
 #include "BaseClasses/BaseStateVariableClass.h"
 #include "BaseClasses/StandardErrors.h"
+#include "BaseClasses/Utility.h"
 
 int BaseActionClass::MaxID = 0;
 
@@ -57,14 +58,7 @@ void BaseActionClass::BaseActionClassInitialize(const char* TheName, int GroupID
 }
 
 void BaseActionClass::defineName(const char* name) {
-  // Copy first: the new name may be the old one.
-  const char* text = name != nullptr ? name : "";
-  size_t len = std::strlen(text);
-  char* copy = new (std::nothrow) char[len + 1];
-  if (copy == nullptr) MemoryAllocationError();
-  std::memcpy(copy, text, len + 1);
-  delete[] ActionName;
-  ActionName = copy;
+  ReplaceName(ActionName, name != nullptr ? name : "");
 }
 
 bool BaseActionClass::isSync() { return false; }

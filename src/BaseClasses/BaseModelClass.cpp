@@ -1,12 +1,10 @@
 #include "BaseClasses/BaseModelClass.h"
 
-#include <cstring>
 #include <iostream>
-#include <new>
 
 #include "BaseClasses/BaseActionClass.h"
 #include "BaseClasses/BaseStateVariableClass.h"
-#include "BaseClasses/StandardErrors.h"
+#include "BaseClasses/Utility.h"
 #include "Platform/Checks.h"
 
 double BaseModelClass::LastActionTime = 0.0;
@@ -32,14 +30,7 @@ BaseModelClass::BaseModelClass()
 BaseModelClass::~BaseModelClass() { delete[] Name; }
 
 void BaseModelClass::DefineName(const char* name) {
-  // Copy first: the new name may be the old one.
-  const char* text = name != nullptr ? name : "";
-  size_t len = std::strlen(text);
-  char* copy = new (std::nothrow) char[len + 1];
-  if (copy == nullptr) MemoryAllocationError();
-  std::memcpy(copy, text, len + 1);
-  delete[] Name;
-  Name = copy;
+  ReplaceName(Name, name != nullptr ? name : "");
 }
 
 int BaseModelClass::getNumStateVariables() { return NumStateVariables; }

@@ -14,21 +14,6 @@
 
 namespace {
 const char* const kFile = "BaseComposerClass";
-
-char* copyName(const char* text) {
-  size_t length = std::strlen(text);
-  char* copy = new (std::nothrow) char[length + 1];
-  if (copy == nullptr) MemoryAllocationError();
-  std::memcpy(copy, text, length + 1);
-  return copy;
-}
-
-template <class T>
-T* allocateArray(int n) {
-  T* array = new (std::nothrow) T[n > 0 ? n : 0]();
-  if (array == nullptr) MemoryAllocationError();
-  return array;
-}
 }  // namespace
 
 BaseComposerClass::BaseComposerClass(const char* name, int numModels, int numShared,
@@ -54,17 +39,17 @@ BaseComposerClass::BaseComposerClass(const char* name, int numModels, int numSha
   NumSharedStateVariables = (NumModels >= 1 && numShared > 0) ? numShared : 0;
   NumSharedSlots = NumSharedStateVariables;
 
-  ModelArray = allocateArray<BaseModelClass*>(NumModels);
-  SharedStatePtrs = allocateArray<BaseStateVariableClass*>(NumSharedSlots);
-  SharedStateVarList = allocateArray<SharedStateVarLink*>(NumSharedSlots);
+  ModelArray = NewArray<BaseModelClass*>(NumModels);
+  SharedStatePtrs = NewArray<BaseStateVariableClass*>(NumSharedSlots);
+  SharedStateVarList = NewArray<SharedStateVarLink*>(NumSharedSlots);
   ChildrenSharedSVList = new (std::nothrow) std::list<BaseStateVariableClass*>[NumSharedSlots];
   if (ChildrenSharedSVList == nullptr) MemoryAllocationError();
-  SharedStateNames = allocateArray<char*>(NumSharedSlots);
+  SharedStateNames = NewArray<char*>(NumSharedSlots);
 
   for (int i = 0; i < NumSharedSlots; i++) {
     SharedStateVarList[i] = nullptr;
     VARNEX_CHECK(sharedNames != nullptr && sharedNames[i] != nullptr, kFile, 57);
-    SharedStateNames[i] = copyName(sharedNames[i]);
+    SharedStateNames[i] = CopyName(sharedNames[i]);
   }
   NumActions = 0;
   NumGroups = 0;

@@ -1,9 +1,8 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
-#include <new>
 
-#include "BaseClasses/StandardErrors.h"
+#include "BaseClasses/Utility.h"
 #include "Simulator/SimulatorClass.h"
 
 namespace {
@@ -32,16 +31,6 @@ std::uint32_t ReadNumber(const char* text) {
 }
 
 int ReadInt(const char* text) { return static_cast<int>(ReadNumber(text)); }
-
-// Replaces an owned copy of an option text.
-void ReplaceCopy(char*& target, const char* text) {
-  std::size_t n = std::strlen(text) + 1;
-  char* copy = new (std::nothrow) char[n];
-  if (copy == nullptr) MemoryAllocationError();
-  std::memcpy(copy, text, n);
-  delete[] target;
-  target = copy;
-}
 
 }  // namespace
 
@@ -94,7 +83,7 @@ short SimulatorClass::ParseCommandLineOptions(int argc, char** argv) {
     // -O: the parameter is optional; without one the option counts as absent.
     if (letter == 'O') {
       if (param != nullptr) {
-        ReplaceCopy(OverrideString, param);
+        ReplaceName(OverrideString, param);
         std::cout << "OverrideString is " << OverrideString << std::endl;
       }
       continue;
@@ -117,11 +106,11 @@ short SimulatorClass::ParseCommandLineOptions(int argc, char** argv) {
 
     switch (letter) {
       case 'a':
-        ReplaceCopy(ASCIIFilename, param);
+        ReplaceName(ASCIIFilename, param);
         std::cout << "ASCIIFilename: " << ASCIIFilename << std::endl;
         break;
       case 'b':
-        ReplaceCopy(BinFilename, param);
+        ReplaceName(BinFilename, param);
         std::cout << "BinFilename: " << BinFilename << std::endl;
         break;
       case 'c':
@@ -133,7 +122,7 @@ short SimulatorClass::ParseCommandLineOptions(int argc, char** argv) {
         std::cout << "Experiment: " << TheExperimentNumber << std::endl;
         break;
       case 'f':
-        ReplaceCopy(TraceFilename, param);
+        ReplaceName(TraceFilename, param);
         traceFileOrLevelGiven = true;
         std::cout << "TraceFile: " << TraceFilename << std::endl;
         break;
