@@ -6,6 +6,7 @@
 #include <new>
 
 #include "BaseClasses/StandardErrors.h"
+#include "Platform/Checks.h"
 
 const int primes[256] = {
        2,    3,    5,    7,   11,   13,   17,   19,   23,   29,   31,   37,   41,   43,   47,   53,
@@ -32,6 +33,12 @@ int State::compare(const State&) const { return 1; }
 
 State::~State() {}
 
+char* SnapshotBuffer(int size) {
+  char* bytes = new (std::nothrow) char[size > 0 ? size : 0]();
+  if (bytes == nullptr) MemoryAllocationError();
+  return bytes;
+}
+
 int SnapshotHash(const char* bytes, int size) {
   // Unsigned arithmetic wraps without overflow; the result is the same bit
   // pattern as a wrapping signed 32-bit sum.
@@ -47,6 +54,18 @@ int SnapshotCompare(const char* a, const char* b, int size) {
   if (size <= 0) return 0;
   int c = std::memcmp(a, b, static_cast<size_t>(size));
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+int SnapshotCompare(const char* a, int aSize, const char* b, int bSize) {
+  int c = SnapshotCompare(a, b, aSize < bSize ? aSize : bSize);
+  if (c != 0) return c;
+  return aSize < bSize ? -1 : (aSize > bSize ? 1 : 0);
+}
+
+void SnapshotAssign(char* to, int size, const char* from, int fromSize, const char* file,
+                    int line) {
+  STD_ASSERT(from != nullptr && size == fromSize, "size == _localS->size", file, line);
+  if (size > 0) std::memcpy(to, from, static_cast<size_t>(size));
 }
 
 void SnapshotPrint(const char* bytes, int size) {

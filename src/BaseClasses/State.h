@@ -29,12 +29,23 @@ class State {
 
 // Helpers shared by the byte-image snapshots (atomic model and Join).
 
+// A new zeroed snapshot buffer of `size` bytes (none when size <= 0, still a
+// buffer of its own); a failed allocation ends the process through
+// MemoryAllocationError().
+char* SnapshotBuffer(int size);
 // Sum over the bytes of (byte as signed 8-bit) * primes[i mod 256], wrapping
 // in 32 bits.
 int SnapshotHash(const char* bytes, int size);
 // Byte comparison as unsigned bytes: 0 when equal, else the sign of the first
 // difference.
 int SnapshotCompare(const char* a, const char* b, int size);
+// Snapshots of two sizes: the first difference over the bytes they share,
+// else the shorter one sorts first. Never reads past the shorter one.
+int SnapshotCompare(const char* a, int aSize, const char* b, int bSize);
+// Assignment of a snapshot's `size` bytes from another snapshot of its kind
+// (`from` null when the other is of another kind). One of another kind or
+// size fails the standard assertion "size == _localS->size" at file, line.
+void SnapshotAssign(char* to, int size, const char* from, int fromSize, const char* file, int line);
 // Every byte as a signed number in "%5d", then a newline, on standard output.
 void SnapshotPrint(const char* bytes, int size);
 // Writes the record: size as a 4-byte host-order integer, then the bytes.

@@ -189,8 +189,7 @@ void Join::DestructLocalState(State* s) { delete s; }
 // ---------------------------------------------------------------------------
 
 Join::LocalState::LocalState(Join* join) : State(), state(nullptr), size(join->SharedStateSize()) {
-  state = new (std::nothrow) char[size > 0 ? size : 0]();  // zeros until taken
-  if (state == nullptr) MemoryAllocationError();
+  state = SnapshotBuffer(size);  // zeros until taken
 }
 
 Join::LocalState::~LocalState() { delete[] state; }
@@ -198,13 +197,8 @@ Join::LocalState::~LocalState() { delete[] state; }
 int Join::LocalState::hash() { return SnapshotHash(state, size); }
 
 int Join::LocalState::compare(const State& other) const {
-  const LocalState* that = dynamic_cast<const LocalState*>(&other);
-  if (that == nullptr) return 1;
-  if (that == this) return 0;
-  int common = size < that->size ? size : that->size;
-  int result = SnapshotCompare(state, that->state, common);
-  if (result != 0) return result;
-  return size == that->size ? 0 : (size < that->size ? -1 : 1);
+  const LocalState* o = dynamic_cast<const LocalState*>(&other);
+  return o == nullptr ? 1 : SnapshotCompare(state, size, o->state, o->size);
 }
 
 void Join::LocalState::print() { SnapshotPrint(state, size); }
@@ -214,10 +208,10 @@ int Join::LocalState::fwriteState(FILE* f) { return SnapshotWrite(f, state, size
 int Join::LocalState::freadState(FILE* f) { return SnapshotRead(f, state, size); }
 
 const State& Join::LocalState::operator=(const State& other) {
-  if (&other == this) return *this;
-  const LocalState* _localS = dynamic_cast<const LocalState*>(&other);
-  STD_ASSERT(_localS != nullptr && size == _localS->size, "size == _localS->size", kFile, 283);
-  if (size > 0) std::memcpy(state, _localS->state, static_cast<size_t>(size));
+  const LocalState* o = dynamic_cast<const LocalState*>(&other);
+  if (o != this)
+    SnapshotAssign(state, size, o != nullptr ? o->state : nullptr, o != nullptr ? o->size : 0,
+                   kFile, 283);
   return *this;
 }
 

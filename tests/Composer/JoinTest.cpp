@@ -547,6 +547,14 @@ TEST(JoinDeathTest, TreeAndSnapshotChecks) {
   join->ConstructLocalState(big);
   small.ConstructLocalState(little);
   EXPECT_DEATH(*big = *little, "Assertion failed: size == _localS->size, file Join, line 283");
+  // An atomic child's snapshot is of another kind: never equal, never assigned.
+  State* atomic = nullptr;
+  join->GetChild(0)->ConstructLocalState(atomic);
+  EXPECT_EQ(big->compare(*atomic), 1);
+  EXPECT_EQ(atomic->compare(*big), 1);
+  EXPECT_DEATH(*big = *atomic, "Assertion failed: size == _localS->size, file Join, line 283");
+  EXPECT_DEATH(*atomic = *big, "Assertion failed: size == _localS->size, file SANModel, line 469");
+  join->GetChild(0)->DestructLocalState(atomic);
   EXPECT_DEATH(join->GetLocalState(little), "snapshot of 2 bytes does not match");
   EXPECT_DEATH(join->SetLocalState(little), "snapshot of 2 bytes does not match");
   join->DestructLocalState(big);

@@ -287,8 +287,7 @@ bool checkLocalActions(SANModel* model, Activity** activities) {
 // Snapshot of an atomic model's state vector. A new snapshot holds zeros.
 SANModel::LocalState::LocalState(SANModel* model) : state(nullptr), size(model->StateSize()) {
   if (size < 0) size = 0;
-  state = new (std::nothrow) char[size > 0 ? size : 1]();
-  if (state == nullptr) MemoryAllocationError();
+  state = SnapshotBuffer(size);
 }
 
 SANModel::LocalState::~LocalState() { delete[] state; }
@@ -297,12 +296,7 @@ int SANModel::LocalState::hash() { return SnapshotHash(state, size); }
 
 int SANModel::LocalState::compare(const State& other) const {
   const LocalState* o = dynamic_cast<const LocalState*>(&other);
-  if (o == nullptr) return 1;
-  // Never read past the shorter snapshot; a shorter one sorts first.
-  int common = size < o->size ? size : o->size;
-  int c = SnapshotCompare(state, o->state, common);
-  if (c != 0) return c;
-  return size < o->size ? -1 : (size > o->size ? 1 : 0);
+  return o == nullptr ? 1 : SnapshotCompare(state, size, o->state, o->size);
 }
 
 void SANModel::LocalState::print() { SnapshotPrint(state, size); }
@@ -312,11 +306,10 @@ int SANModel::LocalState::fwriteState(FILE* f) { return SnapshotWrite(f, state, 
 int SANModel::LocalState::freadState(FILE* f) { return SnapshotRead(f, state, size); }
 
 const State& SANModel::LocalState::operator=(const State& other) {
-  if (&other == this) return *this;
-  const LocalState* _localS = dynamic_cast<const LocalState*>(&other);
-  STD_ASSERT(_localS != nullptr && size == _localS->size, "size == _localS->size", "SANModel",
-             469);
-  if (size > 0) std::memcpy(state, _localS->state, static_cast<size_t>(size));
+  const LocalState* o = dynamic_cast<const LocalState*>(&other);
+  if (o != this)
+    SnapshotAssign(state, size, o != nullptr ? o->state : nullptr, o != nullptr ? o->size : 0,
+                   "SANModel", 469);
   return *this;
 }
 
