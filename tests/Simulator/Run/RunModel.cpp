@@ -152,8 +152,6 @@ class CountNode : public PerformanceVariableNode {
   std::vector<std::unique_ptr<ConstantImpulse>> prototypes;
 };
 
-RunStudy* TheRunStudy = nullptr;
-
 }  // namespace
 
 RunPVModel::RunPVModel() {
@@ -183,26 +181,8 @@ PerformanceVariableNode* RunPVModel::createPVNode(int pvindex, int timeindex) {
   }
 }
 
-RunStudy::RunStudy() {
-  NumGVs = 0;
-  NumExps = 1;
-}
+RunStudy* CurrentRunStudy() { return RunStudy::Current(); }
 
-RunStudy::~RunStudy() { delete ThePVModel; }
+BaseStudyClass* GenerateStudy() { return RunStudy::Generate(); }
 
-PVModel* RunStudy::GetPVModel(bool) {
-  if (ThePVModel == nullptr) ThePVModel = new RunPVModel;
-  return ThePVModel;
-}
-
-RunStudy* CurrentRunStudy() { return TheRunStudy; }
-
-BaseStudyClass* GenerateStudy() {
-  if (TheRunStudy == nullptr) TheRunStudy = new RunStudy;
-  return TheRunStudy;
-}
-
-void DestructStudy() {
-  delete TheRunStudy;
-  TheRunStudy = nullptr;
-}
+void DestructStudy() { RunStudy::Destruct(); }

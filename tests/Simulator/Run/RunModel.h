@@ -36,7 +36,7 @@
 #include "Performance_Variables/IntervalOfTimeImpulse.h"
 #include "Performance_Variables/PVModel.h"
 #include "Performance_Variables/PerformanceVariableNode.h"
-#include "Study/BaseStudyClass.h"
+#include "Simulator/OwnModelStudy.h"
 
 // An activity with a fixed delay, enabled while its place holds a token;
 // firing takes the token and adds one to its target place.
@@ -106,13 +106,7 @@ class RunPVModel : public PVModel {
   PerformanceVariableNode* createPVNode(int pvindex, int timeindex) override;
 };
 
-class RunStudy : public BaseStudyClass {
- public:
-  RunStudy();
-  ~RunStudy() override;
-  PVModel* GetPVModel(bool expandTimeArrays) override;
-  void SetGVs(int) override {}
-};
+using RunStudy = OwnModelStudy<RunPVModel>;
 
 // The study that GenerateStudy() made, or null.
 RunStudy* CurrentRunStudy();

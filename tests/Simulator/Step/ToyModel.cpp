@@ -143,8 +143,6 @@ class HorizonNode : public PerformanceVariableNode {
   BaseModelClass* composed = nullptr;
 };
 
-ToyStudy* TheToyStudy = nullptr;
-
 }  // namespace
 
 ToyPVModel::ToyPVModel() {
@@ -157,26 +155,8 @@ ToyPVModel::ToyPVModel() {
 
 PerformanceVariableNode* ToyPVModel::createPVNode(int, int) { return new HorizonNode; }
 
-ToyStudy::ToyStudy() {
-  NumGVs = 0;
-  NumExps = 1;
-}
+ToyStudy* CurrentToyStudy() { return ToyStudy::Current(); }
 
-ToyStudy::~ToyStudy() { delete ThePVModel; }
+BaseStudyClass* GenerateStudy() { return ToyStudy::Generate(); }
 
-PVModel* ToyStudy::GetPVModel(bool) {
-  if (ThePVModel == nullptr) ThePVModel = new ToyPVModel;
-  return ThePVModel;
-}
-
-ToyStudy* CurrentToyStudy() { return TheToyStudy; }
-
-BaseStudyClass* GenerateStudy() {
-  if (TheToyStudy == nullptr) TheToyStudy = new ToyStudy;
-  return TheToyStudy;
-}
-
-void DestructStudy() {
-  delete TheToyStudy;
-  TheToyStudy = nullptr;
-}
+void DestructStudy() { ToyStudy::Destruct(); }

@@ -28,7 +28,7 @@
 #include "Composer/Join.h"
 #include "Performance_Variables/PVModel.h"
 #include "Performance_Variables/PerformanceVariableNode.h"
-#include "Study/BaseStudyClass.h"
+#include "Simulator/OwnModelStudy.h"
 
 // An activity configured by tables: enabled while every listed place holds
 // more than 0; firing adds each listed change. Knobs let a test make it use
@@ -103,13 +103,7 @@ class ToyPVModel : public PVModel {
   PerformanceVariableNode* createPVNode(int pvindex, int timeindex) override;
 };
 
-class ToyStudy : public BaseStudyClass {
- public:
-  ToyStudy();
-  ~ToyStudy() override;
-  PVModel* GetPVModel(bool expandTimeArrays) override;
-  void SetGVs(int) override {}
-};
+using ToyStudy = OwnModelStudy<ToyPVModel>;
 
 // The study that GenerateStudy() returned, or null.
 ToyStudy* CurrentToyStudy();
