@@ -21,6 +21,20 @@ T** NewPointerArray(int n) {
   return array;
 }
 
+// A new array of the n entries of `from`. An empty array may come as a null
+// pointer; a non-empty one fails the check at arrayLine, and a null entry the
+// one at entryLine.
+template <class T, class From>
+T** CheckedCopy(From** from, int n, int arrayLine, int entryLine) {
+  VARNEX_CHECK(n <= 0 || from != nullptr, "SANModel", arrayLine);
+  T** array = NewPointerArray<T>(n);
+  for (int i = 0; i < n; i++) {
+    VARNEX_CHECK(from[i] != nullptr, "SANModel", entryLine);
+    array[i] = from[i];
+  }
+  return array;
+}
+
 bool SameName(const char* a, const char* b) {
   return a != nullptr && b != nullptr && std::strcmp(a, b) == 0;
 }
@@ -61,53 +75,30 @@ void SANModel::initializeSANModelNow(const char* ModelName, int NPlaces,
   SetGroups(Groups);
 }
 
-// An empty array may come as a null pointer; a non-empty one may not.
 void SANModel::SetPlaces(BaseStateVariableClass** Places) {
-  int n = NumStateVariables - NumReadOnlyPlaces;
-  VARNEX_CHECK(n <= 0 || Places != nullptr, "SANModel", 105);
-  BaseStateVariableClass** array = NewPointerArray<BaseStateVariableClass>(n);
-  for (int i = 0; i < n; i++) {
-    VARNEX_CHECK(Places[i] != nullptr, "SANModel", 108);
-    array[i] = Places[i];
-  }
+  BaseStateVariableClass** array =
+      CheckedCopy<BaseStateVariableClass>(Places, NumStateVariables - NumReadOnlyPlaces, 105, 108);
   delete[] LocalStateVariables;
   LocalStateVariables = array;
 }
 
 void SANModel::SetReadOnlyPlaces(BaseStateVariableClass** ROPlaces) {
-  int n = NumReadOnlyPlaces;
-  VARNEX_CHECK(n <= 0 || ROPlaces != nullptr, "SANModel", 118);
-  BaseStateVariableClass** array = NewPointerArray<BaseStateVariableClass>(n);
-  for (int i = 0; i < n; i++) {
-    VARNEX_CHECK(ROPlaces[i] != nullptr, "SANModel", 121);
-    array[i] = ROPlaces[i];
-  }
+  BaseStateVariableClass** array =
+      CheckedCopy<BaseStateVariableClass>(ROPlaces, NumReadOnlyPlaces, 118, 121);
   delete[] ReadOnlyPlaces;
   ReadOnlyPlaces = array;
 }
 
 void SANModel::SetActions(Activity** Activities) {
-  int n = NumActions;
-  VARNEX_CHECK(n <= 0 || Activities != nullptr, "SANModel", 133);
-  BaseActionClass** array = NewPointerArray<BaseActionClass>(n);
-  for (int i = 0; i < n; i++) {
-    VARNEX_CHECK(Activities[i] != nullptr, "SANModel", 137);
-    array[i] = Activities[i];
-    Activities[i]->TheModel = this;
-  }
+  BaseActionClass** array = CheckedCopy<BaseActionClass>(Activities, NumActions, 133, 137);
+  for (int i = 0; i < NumActions; i++) Activities[i]->TheModel = this;
   delete[] ActionList;
   ActionList = array;
 }
 
 void SANModel::SetGroups(BaseGroupClass** Groups) {
-  int n = NumGroups;
-  VARNEX_CHECK(n <= 0 || Groups != nullptr, "SANModel", 148);
-  BaseGroupClass** array = NewPointerArray<BaseGroupClass>(n);
-  for (int i = 0; i < n; i++) {
-    VARNEX_CHECK(Groups[i] != nullptr, "SANModel", 151);
-    array[i] = Groups[i];
-    Groups[i]->TheModel = this;
-  }
+  BaseGroupClass** array = CheckedCopy<BaseGroupClass>(Groups, NumGroups, 148, 151);
+  for (int i = 0; i < NumGroups; i++) Groups[i]->TheModel = this;
   delete[] GroupList;
   GroupList = array;
 }
