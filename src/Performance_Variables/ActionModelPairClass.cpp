@@ -10,10 +10,6 @@ ActionModelPairClass::~ActionModelPairClass() {
 }
 
 void ActionModelPairClass::SetPair(const char* TheActionName, const char* TheModelName) {
-  char* action = CopyName(TheActionName);
-  delete[] ActionName;
-  ActionName = action;
-  char* model = CopyName(TheModelName);
-  delete[] ModelName;
-  ModelName = model;
+  ReplaceName(ActionName, TheActionName);
+  ReplaceName(ModelName, TheModelName);
 }
