@@ -33,12 +33,6 @@ int State::compare(const State&) const { return 1; }
 
 State::~State() {}
 
-char* SnapshotBuffer(int size) {
-  char* bytes = new (std::nothrow) char[size > 0 ? size : 0]();
-  if (bytes == nullptr) MemoryAllocationError();
-  return bytes;
-}
-
 int SnapshotHash(const char* bytes, int size) {
   // Unsigned arithmetic wraps without overflow; the result is the same bit
   // pattern as a wrapping signed 32-bit sum.

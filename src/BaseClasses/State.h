@@ -29,10 +29,6 @@ class State {
 
 // Helpers shared by the byte-image snapshots (atomic model and Join).
 
-// A new zeroed snapshot buffer of `size` bytes (none when size <= 0, still a
-// buffer of its own); a failed allocation ends the process through
-// MemoryAllocationError().
-char* SnapshotBuffer(int size);
 // Sum over the bytes of (byte as signed 8-bit) * primes[i mod 256], wrapping
 // in 32 bits.
 int SnapshotHash(const char* bytes, int size);

@@ -42,8 +42,7 @@ BaseComposerClass::BaseComposerClass(const char* name, int numModels, int numSha
   ModelArray = NewArray<BaseModelClass*>(NumModels);
   SharedStatePtrs = NewArray<BaseStateVariableClass*>(NumSharedSlots);
   SharedStateVarList = NewArray<SharedStateVarLink*>(NumSharedSlots);
-  ChildrenSharedSVList = new (std::nothrow) std::list<BaseStateVariableClass*>[NumSharedSlots];
-  if (ChildrenSharedSVList == nullptr) MemoryAllocationError();
+  ChildrenSharedSVList = NewArray<std::list<BaseStateVariableClass*>>(NumSharedSlots);
   SharedStateNames = NewArray<char*>(NumSharedSlots);
 
   for (int i = 0; i < NumSharedSlots; i++) {
@@ -139,10 +138,8 @@ void BaseComposerClass::SetupActions() {
     actions += ModelArray[m]->getNumActions();
     groups += ModelArray[m]->getNumGroups();
   }
-  BaseActionClass** actionList = new (std::nothrow) BaseActionClass*[actions > 0 ? actions : 0];
-  if (actionList == nullptr) MemoryAllocationError();
-  BaseGroupClass** groupList = new (std::nothrow) BaseGroupClass*[groups > 0 ? groups : 0];
-  if (groupList == nullptr) MemoryAllocationError();
+  BaseActionClass** actionList = NewArray<BaseActionClass*>(actions);
+  BaseGroupClass** groupList = NewArray<BaseGroupClass*>(groups);
   delete[] ActionList;
   delete[] GroupList;
   ActionList = actionList;

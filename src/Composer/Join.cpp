@@ -9,6 +9,7 @@
 #include "BaseClasses/BaseActionClass.h"
 #include "BaseClasses/BaseStateVariableClass.h"
 #include "BaseClasses/StandardErrors.h"
+#include "BaseClasses/Utility.h"
 #include "Platform/Checks.h"
 
 namespace {
@@ -51,8 +52,7 @@ void Join::Setup() {
   GeneralSetup();
   freeTables();
 
-  SubmodelStateSize = new (std::nothrow) int[NumModels > 0 ? NumModels : 0];
-  if (SubmodelStateSize == nullptr) MemoryAllocationError();
+  SubmodelStateSize = NewArray<int>(NumModels);
   for (counter = 0; counter < NumModels; counter++)
     SubmodelStateSize[counter] = ModelArray[counter]->StateSize();
 
@@ -71,9 +71,8 @@ void Join::Setup() {
 void Join::HashActions() {
   ActionNameTableSize = 4 * ObjectCounter;
   if (ActionNameTableSize <= 0) return;
-  ActionNameHashTable = new (std::nothrow) char*[ActionNameTableSize]();
-  ActionNameCardinalities = new (std::nothrow) int[ActionNameTableSize]();
-  if (ActionNameHashTable == nullptr || ActionNameCardinalities == nullptr) MemoryAllocationError();
+  ActionNameHashTable = NewArray<char*>(ActionNameTableSize);
+  ActionNameCardinalities = NewArray<int>(ActionNameTableSize);
   const std::uint32_t tableSize = static_cast<std::uint32_t>(ActionNameTableSize);
 
   for (hashActionsCounter = 0; hashActionsCounter < static_cast<unsigned int>(NumActions);
@@ -189,7 +188,7 @@ void Join::DestructLocalState(State* s) { delete s; }
 // ---------------------------------------------------------------------------
 
 Join::LocalState::LocalState(Join* join) : State(), state(nullptr), size(join->SharedStateSize()) {
-  state = SnapshotBuffer(size);  // zeros until taken
+  state = NewArray<char>(size);  // zeros until taken
 }
 
 Join::LocalState::~LocalState() { delete[] state; }

@@ -29,9 +29,7 @@ double ImpulseNodeClass::min(double a, double b) { return (a < b) ? a : b; }
 double ImpulseNodeClass::max(double a, double b) { return (a > b) ? a : b; }
 
 void ImpulseNodeClass::DefineName(const char* TheName, int TheImpulseNumber, int TheWorkerNumber) {
-  char* copy = CopyName(TheName);
-  delete[] Name;
-  Name = copy;
+  ReplaceName(Name, TheName);
   ImpulseNumber = TheImpulseNumber;
   WorkerNumber = TheWorkerNumber;
 }

@@ -32,8 +32,6 @@ void PerformanceVariableWorker::Reset() {
 
 void PerformanceVariableWorker::DefineName(const char* TheName, int TheNumber) {
   // A worker renamed by its variable keeps only the new name.
-  char* copy = CopyName(TheName);
-  delete[] Name;
-  Name = copy;
+  ReplaceName(Name, TheName);
   Number = TheNumber;
 }

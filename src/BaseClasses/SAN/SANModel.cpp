@@ -9,6 +9,7 @@
 #include "BaseClasses/SAN/Activity.h"
 #include "BaseClasses/SAN/Place.h"
 #include "BaseClasses/StandardErrors.h"
+#include "BaseClasses/Utility.h"
 #include "Platform/Checks.h"
 
 namespace {
@@ -278,7 +279,7 @@ bool checkLocalActions(SANModel* model, Activity** activities) {
 // Snapshot of an atomic model's state vector. A new snapshot holds zeros.
 SANModel::LocalState::LocalState(SANModel* model) : state(nullptr), size(model->StateSize()) {
   if (size < 0) size = 0;
-  state = SnapshotBuffer(size);
+  state = NewArray<char>(size);
 }
 
 SANModel::LocalState::~LocalState() { delete[] state; }
