@@ -17,7 +17,7 @@ run: build
 	mkdir -p $(RUN_DIR)
 	./build/gpusim -N $(RUN_N) -n 10 -a $(RUN_DIR)/gpu.csv -b $(RUN_DIR)/gpu.bin
 	@if [ -f $(RUN_DIR)/gpu.csv ]; then echo "--- $(RUN_DIR)/gpu.csv"; cat $(RUN_DIR)/gpu.csv; \
-	 else echo "--- no CSV file was written (result files are not built yet)"; fi
+	 else echo "--- no CSV file was written"; fi
 
 # Speed on the GPU study (wall time, CPU time, instructions per firing);
 # not a test: nothing fails on a slow machine.
