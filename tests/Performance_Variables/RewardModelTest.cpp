@@ -206,9 +206,9 @@ TEST(PVModel, ImpulseWorkersPerInstanceTuple) {
 
 // Rate workers: one per combination of instances, the first name slowest.
 TEST(PVModel, RateWorkerTupleOrder) {
-  NodeSpec spec = Window(0, 1, {});
-  spec.rateVars = {{"tokens", "A"}, {"tokens", "B"}};
-  TestPVModel pv({"A", "B", "A", "B", "B"}, {spec});
+  NodeSpec nodeDef = Window(0, 1, {});
+  nodeDef.rateVars = {{"tokens", "A"}, {"tokens", "B"}};
+  TestPVModel pv({"A", "B", "A", "B", "B"}, {nodeDef});
   TestNode* node = pv.node(0);
   TestSAN* A[2] = {pv.child(0), pv.child(2)};
   TestSAN* B[3] = {pv.child(1), pv.child(3), pv.child(4)};
@@ -250,9 +250,9 @@ TEST(PVModel, SynchronisedAndUnboundActionsBookThroughTheTables) {
     int getNumSuperposedActions() override { return 2; }
     BaseActionClass* getSuperposedAction(int i) override { return parts[i]; }
   };
-  NodeSpec spec = Window(0, 1, {{"go", "A", 1.0, {}}, {"go", "B", 10.0, {}}});
-  spec.rateVars = {{"tokens", "A"}};
-  TestPVModel pv({"A", "B"}, {spec});
+  NodeSpec nodeDef = Window(0, 1, {{"go", "A", 1.0, {}}, {"go", "B", 10.0, {}}});
+  nodeDef.rateVars = {{"tokens", "A"}};
+  TestPVModel pv({"A", "B"}, {nodeDef});
   pv.ConsiderOnly(nullptr, 0);
   Superposed both(&pv.child(0)->go, &pv.child(1)->go);
   BaseActionClass unbound;
@@ -402,9 +402,9 @@ TEST(PVModel, ImpulseOnASubmodelWithoutInstanceBooksNothing) {
 }
 
 TEST(PVModel, WritesTheTypeFile) {
-  NodeSpec spec = Window(0, 1.5, {});
-  spec.name = "count";
-  TestPVModel pv({"A"}, {spec});
+  NodeSpec nodeDef = Window(0, 1.5, {});
+  nodeDef.name = "count";
+  TestPVModel pv({"A"}, {nodeDef});
   std::string path = testing::TempDir() + "pvtypes.txt";
   pv.WritePVTypeFile(path.c_str());
   FILE* f = std::fopen(path.c_str(), "r");
@@ -416,9 +416,9 @@ TEST(PVModel, WritesTheTypeFile) {
 }
 
 TEST(PVModelDeathTest, RateRewardOnAMissingSubmodelEndsWithStatusZero) {
-  NodeSpec spec = Window(0, 1, {});
-  spec.rateVars = {{"tokens", "Z"}};
-  EXPECT_EXIT(TestPVModel({"A"}, {spec}), testing::ExitedWithCode(0),
+  NodeSpec nodeDef = Window(0, 1, {});
+  nodeDef.rateVars = {{"tokens", "Z"}};
+  EXPECT_EXIT(TestPVModel({"A"}, {nodeDef}), testing::ExitedWithCode(0),
               "^Number of Z's was 0\\.  Model cannot be created\\.\nModel Name was: Sys\n\\.$");
 }
 

@@ -161,24 +161,24 @@ class TestNode : public PerformanceVariableNode {
   BaseModelClass* composed = nullptr;
   std::vector<std::unique_ptr<TestImpulse>> prototypes;
 
-  TestNode(const NodeSpec& spec, int timeindex) {
+  TestNode(const NodeSpec& nodeDef, int timeindex) {
     TheModelPtr = &composed;
-    std::vector<double> starts = spec.starts;
-    std::vector<double> stops = spec.stops;
-    int rateModels = static_cast<int>(spec.rateVars.size());
-    Initialize(spec.name.c_str(), spec.type, static_cast<int>(starts.size()), starts.data(),
-               stops.data(), timeindex, static_cast<int>(spec.impulses.size()), rateModels,
+    std::vector<double> starts = nodeDef.starts;
+    std::vector<double> stops = nodeDef.stops;
+    int rateModels = static_cast<int>(nodeDef.rateVars.size());
+    Initialize(nodeDef.name.c_str(), nodeDef.type, static_cast<int>(starts.size()), starts.data(),
+               stops.data(), timeindex, static_cast<int>(nodeDef.impulses.size()), rateModels,
                rateModels);
-    for (const ImpulseSpec& imp : spec.impulses) {
+    for (const ImpulseSpec& imp : nodeDef.impulses) {
       int deps = imp.deps >= 0 ? imp.deps : 1 + static_cast<int>(imp.moreModels.size());
       prototypes.emplace_back(new TestImpulse(imp.value, deps));
     }
-    for (size_t i = 0; i < spec.impulses.size(); i++) {
-      AddImpulse(spec.impulses[i].action.c_str(), spec.impulses[i].model.c_str(), prototypes[i].get());
-      for (const std::string& m : spec.impulses[i].moreModels)
+    for (size_t i = 0; i < nodeDef.impulses.size(); i++) {
+      AddImpulse(nodeDef.impulses[i].action.c_str(), nodeDef.impulses[i].model.c_str(), prototypes[i].get());
+      for (const std::string& m : nodeDef.impulses[i].moreModels)
         AddImpulseModelDependency(m.c_str(), prototypes[i].get());
     }
-    for (const auto& v : spec.rateVars) AddVariableDependency(v.first.c_str(), v.second.c_str());
+    for (const auto& v : nodeDef.rateVars) AddVariableDependency(v.first.c_str(), v.second.c_str());
   }
   ~TestNode() override {
     for (int w = 0; w < NumberOfWorkers; w++) {
