@@ -21,11 +21,15 @@ std::ofstream* OpenResultFile(const char* filename, bool binary, const char* kin
   if (file->is_open()) return file;
   int reason = errno;
   delete file;
+  ReportUncreatableResultFile(kind, filename, reason);
+  return nullptr;
+}
+
+void ReportUncreatableResultFile(const char* kind, const char* filename, int reason) {
   std::cout.flush();
   std::cerr << "ERROR: Unable to create " << kind << " result file " << filename;
   if (reason != 0) std::cerr << ": " << std::strerror(reason);
   std::cerr << std::endl;
-  return nullptr;
 }
 
 void WriteAsciiFileHeader(std::ostream& out, vulong experiment, vulong seed,

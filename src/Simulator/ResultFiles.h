@@ -24,6 +24,10 @@ extern const char* const VarnexVersionText;
 // the system gives one) on standard error and returns null.
 std::ofstream* OpenResultFile(const char* filename, bool binary, const char* kind);
 
+// "ERROR: Unable to create <kind> result file <name>: <reason>" on standard
+// error (the reason is left out when it is 0).
+void ReportUncreatableResultFile(const char* kind, const char* filename, int reason);
+
 // A seed of 0 means the seed actually used, 31415.
 inline vulong ShownSeed(vulong seed) { return seed == 0 ? 31415u : seed; }
 

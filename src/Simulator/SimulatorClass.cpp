@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <initializer_list>
 #include <iostream>
@@ -20,6 +19,7 @@
 #include "BaseClasses/VarnexQueue.h"
 #include "Performance_Variables/PVModel.h"
 #include "Platform/FileIdentity.h"
+#include "Simulator/ResultFiles.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/EventList.h"
 #include "Simulator/MersenneTwister.h"
@@ -77,9 +77,7 @@ void SimulatorClass::RefuseUnwritableResultFiles() const {
     if (f.name == nullptr) continue;
     int reason = ProbeWritableFile(f.name);
     if (reason == 0) continue;
-    std::cout.flush();
-    std::cerr << "ERROR: Unable to create " << f.kind << " result file " << f.name << ": "
-              << std::strerror(reason) << std::endl;
+    ReportUncreatableResultFile(f.kind, f.name, reason);
     std::exit(1);
   }
 }
