@@ -335,6 +335,46 @@ TEST(SteadyStateRunDeathTest, WindowsThatCannotMoveAreRefused) {
   }
 }
 
+namespace {
+
+class RecordingSink : public TraceFile {
+ public:
+  std::string calls;
+  void printInitialState(BaseModelClass*) override { calls += 'I'; }
+  void printState(PVModel*) override { calls += 'S'; }
+  void printFireAction(BaseActionClass*, double) override { calls += 'F'; }
+  void newBatch() override { calls += 'N'; }
+  void printFooter() override { calls += 'T'; }
+};
+
+}  // namespace
+
+// A batch mark opens the run and marks every boundary (tested before the
+// firing of its time); the initial state is traced above level 0, the state
+// after each firing above level 2.
+TEST(SteadyStateRun, TraceCallsOfTheLoop) {
+  const struct {
+    int level;
+    std::string calls;
+  } cases[] = {
+      {0, "N" "F" "NF" "NF" "T"},
+      {1, "NI" "F" "NF" "NF" "T"},
+      {3, "NI" "FS" "NFS" "NFS" "T"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    HalfPastEvery(3);
+    Config().variables = {Steady("count", 0.0, 1.0, 1.0, 0.0)};
+    RecordingSink sink;
+    RunWithFiles({"-t", "0"}, [&](SimulatorClass& sim) {
+      sim.trace->addPVModel(sim.TheModel);
+      sim.trace->AddTraceFile(&sink);
+      sim.trace->setTraceLevel(c.level);
+    });
+    EXPECT_EQ(sink.calls, c.calls);
+  }
+}
+
 // A window that moves at first but whose end later grows too large for its
 // length to change it ends the run: its line on standard error, the reports
 // so far written with the closing line, status 1.
