@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -172,7 +173,9 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** ThePVList, 
       node->Reset();
     }
     StopTimes->ModifyKey(j, node->Stop);
-    CompletedBatches->ModifyKey(j, count + 1);
+    // The count stops at the int limit rather than wrap (one event can close
+    // any number of a short window's batches).
+    CompletedBatches->ModifyKey(j, count < INT_MAX ? count + 1 : count);
     trace->newBatch();
     // A window that no longer moves (its end too large for the batch size
     // to change it) would make this boundary come back for ever.
