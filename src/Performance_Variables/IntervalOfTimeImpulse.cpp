@@ -6,7 +6,11 @@ IntervalOfTimeImpulse::IntervalOfTimeImpulse(bool TheTimeAveraged)
     : Accumulating(acc_later), TimeAveraged(TheTimeAveraged) {}
 
 void IntervalOfTimeImpulse::completeAccumulation(double doneTime) {
-  if (TimeAveraged) Impulse = Impulse / (min(doneTime, Stop) - Start);
+  if (!TimeAveraged) return;
+  // A window closed at or before its start has no length to average over:
+  // the total stays rather than become infinite, NaN or change sign.
+  double span = min(doneTime, Stop) - Start;
+  if (span > 0.0) Impulse = Impulse / span;
 }
 
 void IntervalOfTimeImpulse::Accumulate(double, double last_event_time) {

@@ -519,6 +519,18 @@ void PerformanceVariableNode::Reset() {
   if (Type == steady_state) {
     Start = Stop;
     Stop = Stop + batchSize;
+    // The workers test their own copy of the window: it moves with the
+    // variable's, copied rather than moved separately so it cannot drift.
+    for (int w = 0; w < NumberOfWorkers; w++) {
+      WorkerList[w]->Start = Start;
+      WorkerList[w]->Stop = Stop;
+    }
+    for (int i = 0; i < NumberOfImpulses; i++) {
+      for (int w = 0; w < NumberOfImpulseWorkers[i]; w++) {
+        ImpulseWorkersList[i][w]->Start = Start;
+        ImpulseWorkersList[i][w]->Stop = Stop;
+      }
+    }
   }
 }
 

@@ -7,11 +7,14 @@
 #include "Simulator/SimulatorClass.h"
 
 DataPacket* SimulatorClass::CreateDataPacket(int numPV) {
-  // A report never holds more observations per variable than the run makes
-  // in all (-N), so a large -n with a small -N does not reserve memory that
-  // no observation will use.
+  // A terminating report never holds more observations per variable than
+  // the run makes in all (-N), so a large -n with a small -N does not
+  // reserve memory that no observation will use. In a steady-state run -N
+  // bounds only the least batch count, and one event can close any number
+  // of another variable's batches: only -n bounds a report there.
   int capacity = ReportSize;
-  if (MaxNumOfBatches > 0 && MaxNumOfBatches < capacity) capacity = MaxNumOfBatches;
+  if (isTerminatingSimulation != 0 && MaxNumOfBatches > 0 && MaxNumOfBatches < capacity)
+    capacity = MaxNumOfBatches;
   DataPacket* packet = new DataPacket(-1, -1, numPV, capacity);
   packet->SetClientId(MyClientID);
   packet->SetExperimentNum(static_cast<int>(TheExperimentNumber));

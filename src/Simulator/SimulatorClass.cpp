@@ -108,13 +108,9 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
     std::exit(1);
   }
 
-  // Steady-state runs (-t 0), the simulation-manager link (-w) and the XML
-  // trace (-x) are not available: refused before any file is made, rather
-  // than ending as if a run, a manager or a trace had taken place.
-  if (isTerminatingSimulation == 0) {
-    std::cerr << "ERROR: Steady-state simulation (-t 0) is not available; use -t 1" << std::endl;
-    std::exit(1);
-  }
+  // The simulation-manager link (-w) and the XML trace (-x) are not
+  // available: refused before any file is made, rather than ending as if a
+  // manager or a trace had taken place.
   if (WaitForSocket) {
     std::cerr << "ERROR: The simulation manager link (-w) is not available; "
                  "use -a or -b for result files" << std::endl;
@@ -180,6 +176,10 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
   if (traced) trace->addPVModel(TheModel);
   trace->printHeader();
 
+  // A steady-state variable whose window cannot move is refused before the
+  // result files are made.
+  if (isTerminatingSimulation == 0) CheckSteadyStateVariables();
+
   // 5. Result files, made once the model is built: a refusal while it is
   // built (such as a size the program does not fit in) must not truncate a
   // file of the same name. One that cannot be created ends the run before any
@@ -215,7 +215,11 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
     else
       PVList[i]->Stop = 1.7976931348623157e308;
   }
-  TheModel->ConsiderOnly(selected.data(), static_cast<int>(selected.size()));
+  // An empty selection must still be a list: a null one means "every
+  // variable".
+  static int noVariable = 0;
+  TheModel->ConsiderOnly(selected.empty() ? &noVariable : selected.data(),
+                         static_cast<int>(selected.size()));
 
   // 13-14. The groups, and one event handle per group.
   TheModel->listGroups(TheGroupContainer);
@@ -288,9 +292,11 @@ void SimulatorClass::Run() {
   // run continues: with -w, SimMgrSocket = WaitForSimMgrConnection(60000),
   //   and SimControl = 2 when no manager connects.
 
-  // 2. The run of the kind chosen; a steady-state run was refused at
-  // start-up. It makes and starts _cpuTimer.
-  if (isTerminatingSimulation != 0) TerminatingSimulation();
+  // 2. The run of the kind chosen. It makes and starts _cpuTimer.
+  if (isTerminatingSimulation != 0)
+    TerminatingSimulation();
+  else
+    SteadyStateSimulation();
 
   // 3. The binary file's header shows the final count.
   bool binWritten = true;
@@ -317,6 +323,12 @@ void SimulatorClass::Run() {
     if (!binWritten) ReportUnwrittenFile("binary", BinFilename);
     if (!csvWritten) ReportUnwrittenFile("CSV", ASCIIFilename);
     if (FileCSV != nullptr && csvWritten) CloseAsciiFile(*FileCSV);
+    std::exit(1);
+  }
+  // A steady-state run that ended on a window that stopped moving has its
+  // reports written and its line on standard error; it is no good end.
+  if (BatchWindowStuck) {
+    if (FileCSV != nullptr) CloseAsciiFile(*FileCSV);
     std::exit(1);
   }
 }

@@ -99,6 +99,10 @@ class SimulatorClass {
   void CheckCompletedBatches(PerformanceVariableNode** ThePVList, int* ResultCounters,
                              int* ResultSqrCounters);
   void SendSSResults(int* ResultCounters, int* ResultSqrCounters);
+  // Start-up of a steady-state run: ends the process with status 1 when a
+  // steady-state variable's batch window cannot move from batch to batch,
+  // and says on standard error when -N cannot end the run.
+  void CheckSteadyStateVariables() const;
 
   // ---- report packets and output policy ----
   DataPacket* CreateDataPacket(int numPV);
@@ -197,6 +201,8 @@ class SimulatorClass {
   std::ofstream* FileCSV = nullptr;
   std::ofstream* FileBin = nullptr;
   std::int64_t BatchRuns = 0;  // replications (or batches) of the whole run
+  // A steady-state window stopped moving during the run: status 1 at the end.
+  bool BatchWindowStuck = false;
 };
 
 // Report sizes beyond this make a data message's 32-bit length overflow.

@@ -1,6 +1,7 @@
 // Reward workers, name holders and performance variable nodes on their own.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "TestRewardModel.h"
@@ -54,6 +55,30 @@ TEST(IntervalOfTimeImpulse, TimeAveragedDividesByTheWindowUpToTheEnd) {
   EXPECT_EQ(imp.Impulse, 6.0);
   imp.CurrentImpulse();
   EXPECT_EQ(imp.Impulse, 1.0);
+}
+
+// A window closed at or before its start has nothing to average over: the
+// total stays as it is instead of turning infinite, NaN or negative.
+TEST(IntervalOfTimeImpulse, TimeAveragingNeedsAPositiveSpan) {
+  const struct {
+    double start, stop, doneTime, expected;
+  } cases[] = {
+      {1.0, 1.0, 2.0, 3.0},   // empty window
+      {1.0, 2.0, 1.0, 3.0},   // closed at its start
+      {1.0, 2.0, 0.5, 3.0},   // closed before its start: no sign flip
+      {2.0, 1.0, 3.0, 3.0},   // reversed window
+      {0.0, 1.0, std::nan(""), 3.0},
+      {0.0, 4.0, 2.0, 1.5},   // a positive span still averages
+  };
+  for (const auto& c : cases) {
+    TestImpulse imp(1.0, 1);
+    imp.TimeAveraged = true;
+    imp.Start = c.start;
+    imp.Stop = c.stop;
+    imp.Impulse = 3.0;
+    imp.completeAccumulation(c.doneTime);
+    EXPECT_EQ(imp.Impulse, c.expected) << c.start << ".." << c.stop << " closed at " << c.doneTime;
+  }
 }
 
 TEST(ImpulseNodeClass, ConstructionAndNaming) {
@@ -214,6 +239,42 @@ TEST(PerformanceVariableNode, SteadyStateResetMovesToTheNextBatch) {
   node.Reset();
   EXPECT_EQ(node.Start, 15.0);
   EXPECT_EQ(node.Stop, 20.0);
+}
+
+// The workers test their own copy of the window: a steady-state batch moves
+// theirs with the variable's (exactly: the variable's new values are copied),
+// a terminating variable's Reset leaves every window where it was.
+TEST(PerformanceVariableNode, SteadyStateResetMovesTheWorkersWindows) {
+  for (PVType type : {steady_state, terminating}) {
+    BareNode node;
+    InitBare(node, 0.1, 0.4, 1);
+    node.Type = type;
+    TestImpulse proto(1.0, 1);
+    node.AddImpulse("go", "A", &proto);
+    TestImpulse w0(1.0, 1), w1(1.0, 1);
+    ImpulseNodeClass* impulseWorkers[] = {&w0, &w1};
+    node.ImpulseWorkersList[0] = impulseWorkers;
+    node.NumberOfImpulseWorkers[0] = 2;
+    TestRateWorker rate(0);
+    node.NumberOfWorkers = 1;
+    node.WorkerList = new PerformanceVariableWorker*[1]{&rate};
+    for (ImpulseNodeClass* w : impulseWorkers) {
+      w->Start = node.Start;
+      w->Stop = node.Stop;
+    }
+    rate.Start = node.Start;
+    rate.Stop = node.Stop;
+    for (int batch = 0; batch < 50; batch++) node.Reset();
+    if (type == steady_state) {
+      EXPECT_NE(node.Start, 0.1);
+    }
+    for (ImpulseNodeClass* w : impulseWorkers) {
+      EXPECT_EQ(w->Start, node.Start);
+      EXPECT_EQ(w->Stop, node.Stop);
+    }
+    EXPECT_EQ(rate.Start, node.Start);
+    EXPECT_EQ(rate.Stop, node.Stop);
+  }
 }
 
 TEST(PerformanceVariableNodeDeathTest, DependencyOnAnImpulseNeverAddedEndsWithStatusZero) {

@@ -290,20 +290,6 @@ TEST(TerminatingRun, TraceCallsOfTheLoop) {
   }
 }
 
-// A steady-state run cannot be made yet: it is refused before any file is
-// created, with status 1.
-TEST(TerminatingRun, SteadyStateRunIsRefusedAtStartUp) {
-  std::string dir = MakeTempDir();
-  GpusimResult r = RunGpusim({"-t", "0", "-N", "2", "-a", "run.csv", "-b", "run.bin"}, dir);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("ERROR: Steady-state simulation (-t 0) is not available"), std::string::npos)
-      << r.err;
-  EXPECT_EQ(r.out.find("Actions fired"), std::string::npos);
-  EXPECT_NE(access((dir + "/run.csv").c_str(), F_OK), 0);
-  EXPECT_NE(access((dir + "/run.bin").c_str(), F_OK), 0);
-  rmdir(dir.c_str());
-}
-
 namespace {
 
 // Runs the simulator with a file size limit that leaves room for a result

@@ -1,0 +1,133 @@
+#include "Simulator/SteadyState/SteadyModel.h"
+
+#include <memory>
+
+#include "BaseClasses/SAN/Activity.h"
+#include "BaseClasses/SAN/Place.h"
+#include "BaseClasses/SAN/SANModel.h"
+#include "Performance_Variables/IntervalOfTimeImpulse.h"
+#include "Performance_Variables/PerformanceVariableNode.h"
+#include "Simulator/OwnModelStudy.h"
+#include "Study/StudyEntryPoints.h"
+
+SteadyConfig& Config() {
+  static SteadyConfig config;
+  return config;
+}
+
+namespace {
+
+class TickActivity : public Activity {
+ public:
+  TickActivity() { ActivityInitialize("TICK", 0, Deterministic, RaceEnabled, 1, 1, false); }
+  bool Enabled() override {
+    OldEnabled = NewEnabled;
+    NewEnabled = fuel->Mark() > 0;
+    return NewEnabled;
+  }
+  double Weight() override { return 1.0; }
+  double Rate() override { return 0.0; }
+  bool ReactivationPredicate() override { return false; }
+  bool ReactivationFunction() override { return false; }
+  double SampleDistribution() override {
+    const std::vector<double>& d = Config().delays;
+    return d[next < d.size() ? next++ : d.size() - 1];
+  }
+  double* ReturnDistributionParameters() override { return nullptr; }
+  BaseActionClass* Fire() override {
+    fuel->Mark()--;
+    return this;
+  }
+  int Rank() override { return 1; }
+  void LinkVariables() override {}
+
+  Place* fuel = nullptr;
+
+ private:
+  std::size_t next = 0;
+};
+
+class ClockSAN : public SANModel {
+ public:
+  ClockSAN() {
+    fuel = new Place("fuel", static_cast<short>(Config().fuel));
+    TICK.fuel = fuel;
+    BaseStateVariableClass* places[] = {fuel};
+    Activity* actions[] = {&TICK};
+    BaseGroupClass* groups[] = {&TICK};
+    initializeSANModelNow("CLOCK", 1, places, 0, nullptr, 1, actions, 1, groups);
+    AddEnableArc(fuel, &TICK);
+    AddAffectArc(fuel, &TICK);
+  }
+  ~ClockSAN() override { delete fuel; }
+  Place* fuel;
+  TickActivity TICK;
+};
+
+class LinearImpulse : public IntervalOfTimeImpulse {
+ public:
+  LinearImpulse(double a, double b) : perFiring(a), perTime(b) {
+    NumberOfModelDependencies = 1;
+    TheModelPtr = new BaseModelClass**[1];
+    TheModelPtr[0] = &submodel;
+  }
+  ~LinearImpulse() override {
+    delete[] TheModelPtr;
+    for (LinearImpulse* w : workers) delete w;
+    delete[] workerArray;
+  }
+  double Impulse_Function(double t) override { return perFiring + perTime * t; }
+  ImpulseNodeClass** CreateImpulseWorkerList(int n) override {
+    workerArray = new ImpulseNodeClass*[n > 0 ? n : 1];
+    for (int i = 0; i < n; i++) {
+      workers.push_back(new LinearImpulse(perFiring, perTime));
+      workerArray[i] = workers.back();
+    }
+    return workerArray;
+  }
+
+ private:
+  double perFiring;
+  double perTime;
+  BaseModelClass* submodel = nullptr;
+  std::vector<LinearImpulse*> workers;
+  ImpulseNodeClass** workerArray = nullptr;
+};
+
+class TickNode : public PerformanceVariableNode {
+ public:
+  explicit TickNode(const SteadyVariable& v) : prototype(v.perFiring, v.perTime) {
+    TheModelPtr = &composed;
+    double start[] = {v.start};
+    double stop[] = {v.stop};
+    Initialize(v.name, INTERVAL_OF_TIME, 1, start, stop, 0, 1, 0, 0);
+    Type = v.type;
+    AddImpulse("TICK", "CLOCK", &prototype);
+  }
+  void CreateWorkerList() override {}
+
+ private:
+  BaseModelClass* composed = nullptr;
+  LinearImpulse prototype;
+};
+
+}  // namespace
+
+SteadyPVModel::SteadyPVModel() {
+  TheModel = new ClockSAN;
+  DefineName("SteadyReward");
+  StateMode = 1;
+  PerformanceVariableNode::the_id = 0;
+  CreatePVList(static_cast<int>(Config().variables.size()), true);
+  Initialize();
+}
+
+PerformanceVariableNode* SteadyPVModel::createPVNode(int pvindex, int) {
+  return new TickNode(Config().variables[static_cast<std::size_t>(pvindex)]);
+}
+
+using SteadyStudy = OwnModelStudy<SteadyPVModel>;
+
+BaseStudyClass* GenerateStudy() { return SteadyStudy::Generate(); }
+
+void DestructStudy() { SteadyStudy::Destruct(); }

@@ -1,0 +1,398 @@
+// The steady-state run on a small model of its own (SteadyModel): batch
+// boundaries per variable, warm-up, reports of each variable's own count,
+// the -N rule, the absorbing state, the run without steady-state variable,
+// and the start-up refusal of windows that cannot move.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BaseClasses/TraceFile.h"
+#include "BaseClasses/TraceFileContainer.h"
+#include "Performance_Variables/PVModel.h"
+#include "Simulator/DataPacket.h"
+#include "Simulator/GpusimProcess.h"
+#include "Simulator/Run/RunHarness.h"
+#include "Simulator/SimulatorClass.h"
+#include "Simulator/SteadyState/SteadyModel.h"
+
+namespace {
+
+const std::string AbsorbingLine =
+    "Simulator encountered an absorbing state and is unable to proceed.  Terminating run.\n";
+
+// Firings at 0.5, 1.5, 2.5, ...
+void HalfPastEvery(int fuel) {
+  Config().fuel = fuel;
+  Config().delays = {0.5, 1.0};
+}
+
+SteadyVariable Steady(const char* name, double start, double stop, double perFiring,
+                      double perTime) {
+  return {name, steady_state, start, stop, perFiring, perTime};
+}
+
+// Every observation of variable pv, in order, from the binary file.
+std::vector<double> Observations(const RunFiles& f, int pv) {
+  std::vector<double> all;
+  for (const RunRecord& r : f.records)
+    for (const RunRecord::Block& b : r.blocks)
+      if (b.variable == pv) all.insert(all.end(), b.values.begin(), b.values.end());
+  return all;
+}
+
+// Report k's observations per variable (a variable without any has none).
+std::map<int, std::vector<double>> Report(const RunFiles& f, std::size_t k) {
+  std::map<int, std::vector<double>> report;
+  for (const RunRecord::Block& b : f.records.at(k).blocks) report[b.variable] = b.values;
+  return report;
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+std::string MetaLine(const std::string& csv) {
+  std::size_t at = csv.find("#META_DATA,");
+  return at == std::string::npos ? "" : csv.substr(at);
+}
+
+// Counts batch boundaries; may stop the run at one of them.
+class BatchSink : public TraceFile {
+ public:
+  void newBatch() override {
+    batches++;
+    if (batches == stopAt && sim != nullptr) sim->SimControl = 2;
+    if (batches == stopAt && sim != nullptr && sentinel) sim->CurPacket->SetObs(1, 0, 42.0);
+  }
+  int batches = 0;
+  int stopAt = -1;
+  bool sentinel = false;
+  SimulatorClass* sim = nullptr;
+};
+
+}  // namespace
+
+// A window that starts after time 0 first passes its start without an
+// observation (at 5); the first observation comes at 10 and holds the
+// firings from 5 to 9 (the firing at 10 comes after the boundary test).
+TEST(SteadyStateRun, WarmUpThenOneObservationPerBatch) {
+  Config().fuel = 30;
+  Config().delays = {1.0};
+  Config().variables = {Steady("late", 5.0, 10.0, 0.0, 1.0)};  // worth its firing time
+  BatchSink sink;
+  RunFiles f = RunWithFiles({"-t", "0", "-N", "3"}, [&](SimulatorClass& sim) {
+    sim.trace->addPVModel(sim.TheModel);
+    sim.trace->AddTraceFile(&sink);
+  });
+  ASSERT_TRUE(f.binParsed);
+  EXPECT_EQ(Observations(f, 0), (std::vector<double>{35.0, 60.0, 85.0}));
+  EXPECT_EQ(sink.batches, 1 + 4);  // the start, then 5, 10, 15, 20
+  EXPECT_EQ(ActionsFired(f.out), 20);
+  EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=3\n");
+}
+
+// The impulse workers' windows move with their variable's: one firing per
+// batch is one observation per batch, and the firing of the first batch is
+// not counted again in the second.
+TEST(SteadyStateRun, EveryBatchCountsItsOwnFirings) {
+  HalfPastEvery(10);
+  Config().variables = {Steady("count", 0.0, 1.0, 1.0, 0.0)};
+  RunFiles f = RunWithFiles({"-t", "0", "-N", "3"});
+  ASSERT_TRUE(f.binParsed);
+  EXPECT_EQ(Observations(f, 0), (std::vector<double>{1.0, 1.0, 1.0}));
+  EXPECT_EQ(ActionsFired(f.out), 4);  // the run ends one step after the third batch
+}
+
+// Batch sizes 1 and 2 with one observation per report: at time 2 both
+// windows end, and the variable higher in the heap (the one that was there
+// first) records first, so it sends the first report before the other adds
+// to it. -N 2 ends the run one step after the slower variable's second
+// batch; BATCHES is that least count.
+TEST(SteadyStateRun, EqualBoundariesInHeapOrderAndTheLimit) {
+  HalfPastEvery(20);
+  Config().variables = {Steady("fast", 0.0, 1.0, 0.0, 1.0), Steady("slow", 0.0, 2.0, 0.0, 1.0)};
+  RunFiles f = RunWithFiles({"-t", "0", "-n", "1", "-N", "2"});
+  ASSERT_TRUE(f.binParsed);
+  ASSERT_EQ(f.records.size(), 4u);
+  using R = std::map<int, std::vector<double>>;
+  EXPECT_EQ(Report(f, 0), (R{{0, {0.5}}}));
+  EXPECT_EQ(Report(f, 1), (R{{0, {1.5}}, {1, {2.0}}}));
+  EXPECT_EQ(Report(f, 2), (R{{0, {2.5}}}));
+  EXPECT_EQ(Report(f, 3), (R{{0, {3.5}}, {1, {6.0}}}));  // the final report
+  EXPECT_EQ(ActionsFired(f.out), 5);
+  EXPECT_EQ(f.batchRuns, 2);
+  EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=2\n");
+  EXPECT_NE(f.header.find(",BATCHES=2,,"), std::string::npos) << f.header;
+  EXPECT_EQ(Count(f.out, AbsorbingLine), 0);
+}
+
+// With -n 2 and batch sizes 1 and 3, a report goes out when a variable
+// holding two observations completes another batch, and carries each
+// variable's own count.
+TEST(SteadyStateRun, ReportsCarryEachVariablesOwnCount) {
+  HalfPastEvery(20);
+  Config().variables = {Steady("fast", 0.0, 1.0, 0.0, 1.0), Steady("slow", 0.0, 3.0, 0.0, 1.0)};
+  RunFiles f = RunWithFiles({"-t", "0", "-n", "2", "-N", "2"});
+  ASSERT_TRUE(f.binParsed);
+  using R = std::map<int, std::vector<double>>;
+  ASSERT_EQ(f.records.size(), 3u);
+  EXPECT_EQ(Report(f, 0), (R{{0, {0.5, 1.5}}}));
+  EXPECT_EQ(Report(f, 1), (R{{0, {2.5, 3.5}}, {1, {4.5}}}));
+  EXPECT_EQ(Report(f, 2), (R{{0, {4.5, 5.5}}, {1, {13.5}}}));
+  // The CSV file lists the same observations, variable by variable.
+  EXPECT_NE(f.csv.find("\n0,0.5\n0,1.5\n0,2.5\n0,3.5\n1,4.5\n0,4.5\n0,5.5\n1,13.5\n#META_DATA,BATCHES=2\n"),
+            std::string::npos)
+      << f.csv;
+}
+
+// A state with no enabled activity ends the run: the line on standard
+// output (directly, and once more through the level-0 trace message) and a
+// final report of what the batches so far recorded.
+TEST(SteadyStateRun, AbsorbingStateEndsTheRunWithItsLastReport) {
+  HalfPastEvery(3);
+  Config().variables = {Steady("count", 0.0, 1.0, 1.0, 0.0)};
+  RunFiles f = RunWithFiles({"-t", "0"});
+  ASSERT_TRUE(f.binParsed);
+  EXPECT_EQ(Count(f.out, AbsorbingLine), 2) << f.out;
+  EXPECT_EQ(Observations(f, 0), (std::vector<double>{1.0, 1.0}));
+  EXPECT_EQ(ActionsFired(f.out), 3);
+  EXPECT_EQ(f.simControl, 2);
+  EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=2\n");
+}
+
+// No event at all: the run ends before its first step, with a report of no
+// observation; its stopwatch was still started.
+TEST(SteadyStateRun, NoEventAtTheStart) {
+  HalfPastEvery(0);
+  Config().variables = {Steady("count", 0.0, 1.0, 1.0, 0.0)};
+  bool timer = false;
+  RunFiles f = RunWithFiles({"-t", "0", "-N", "2"}, nullptr,
+                            [&](SimulatorClass& sim) { timer = sim._cpuTimer != nullptr; });
+  EXPECT_TRUE(timer);
+  EXPECT_EQ(ActionsFired(f.out), 0);
+  EXPECT_EQ(Count(f.out, "\nCPU time (s): "), 1) << f.out;
+  EXPECT_EQ(Count(f.out, AbsorbingLine), 0);
+  ASSERT_TRUE(f.binParsed);
+  ASSERT_EQ(f.records.size(), 1u);
+  EXPECT_TRUE(f.records[0].blocks.empty());
+  EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=0\n");
+}
+
+// A run kind with none of its variables selects none: nothing is
+// accumulated, whichever kind the other variables are.
+TEST(SteadyStateRun, AnEmptySelectionSelectsNothing) {
+  struct Case {
+    const char* runKind;
+    PVType variablesKind;
+  } cases[] = {{"0", terminating}, {"1", steady_state}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("-t ") + c.runKind);
+    HalfPastEvery(4);
+    Config().variables = {{"a", c.variablesKind, 0.0, 1.0, 1.0, 0.0},
+                          {"b", c.variablesKind, 0.0, 3.0, 1.0, 0.0}};
+    std::vector<double> totals;
+    RunFiles f = RunWithFiles(
+        {"-t", c.runKind, "-N", "2"},
+        [](SimulatorClass& sim) { EXPECT_TRUE(sim.TheModel->RelevantNodes.empty()); },
+        [&](SimulatorClass& sim) {
+          for (int j = 0; j < 2; j++) totals.push_back(sim.TheModel->PerformanceVariableList[j]->TotalReward);
+        });
+    EXPECT_EQ(totals, (std::vector<double>{0.0, 0.0}));
+    ASSERT_TRUE(f.binParsed);
+    for (int pv = 0; pv < 2; pv++)
+      for (double v : Observations(f, pv)) EXPECT_EQ(v, 0.0) << pv;
+  }
+}
+
+// Without a steady-state variable the run follows its trajectory to the
+// absorbing state, reports no observation, and says at start-up that -N
+// cannot end it.
+TEST(SteadyStateRun, NoSteadyStateVariable) {
+  HalfPastEvery(5);
+  Config().variables = {{"a", terminating, 0.0, 1.0, 1.0, 0.0}};
+  testing::internal::CaptureStderr();
+  RunFiles f = RunWithFiles({"-t", "0", "-N", "2"});
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "WARNING: The model has no steady-state performance variable, so -N cannot end the run: "
+            "it ends only at an absorbing state or when stopped\n");
+  EXPECT_EQ(ActionsFired(f.out), 5);
+  EXPECT_EQ(Count(f.out, AbsorbingLine), 2);
+  ASSERT_TRUE(f.binParsed);
+  ASSERT_EQ(f.records.size(), 1u);
+  EXPECT_TRUE(f.records[0].blocks.empty());
+  EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=0\n");
+}
+
+// One event far ahead closes a hundred batches of the fast variable at once
+// while -N 2 is about the slow one: only -n bounds what a report holds.
+TEST(SteadyStateRun, PacketsHoldEveryObservationOfAReport) {
+  Config().fuel = 5;
+  Config().delays = {0.5, 10.0, 100.0};  // firings at 0.5, 10.5, 110.5
+  Config().variables = {Steady("fast", 0.0, 1.0, 0.0, 1.0), Steady("slow", 0.0, 50.0, 0.0, 1.0)};
+  int slots = 0;
+  RunFiles f = RunWithFiles({"-t", "0", "-n", "5", "-N", "2"}, nullptr, [&](SimulatorClass& sim) {
+    slots = sim.CurPacket->GetMaxNumReports();
+  });
+  EXPECT_EQ(slots, 5);
+  ASSERT_TRUE(f.binParsed);
+  for (const RunRecord& r : f.records)
+    for (const RunRecord::Block& b : r.blocks) EXPECT_LE(b.values.size(), 5u);
+  std::vector<double> fast(110, 0.0);
+  fast[0] = 0.5;
+  fast[10] = 10.5;
+  EXPECT_EQ(Observations(f, 0), fast);
+  EXPECT_EQ(Observations(f, 1), (std::vector<double>{11.0, 0.0}));
+  EXPECT_EQ(ActionsFired(f.out), 3);
+  EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=2\n");
+}
+
+// A run stopped while a variable's packet is full: the report cannot be
+// sent, the variable records no more (nothing is written past its packet,
+// whichever its place in the packet), and its batches still close.
+TEST(SteadyStateRun, AStoppedRunWritesNothingPastAPacket) {
+  for (int fastVariable : {0, 1}) {
+    SCOPED_TRACE("fast variable " + std::to_string(fastVariable));
+    Config().fuel = 5;
+    Config().delays = {0.5, 10.0};  // firings at 0.5 and 10.5
+    SteadyVariable fast = Steady("fast", 0.0, 1.0, 1.0, 1.0);
+    SteadyVariable idle = Steady("idle", 0.0, 1000.0, 0.0, 0.0);
+    Config().variables = (fastVariable == 0) ? std::vector<SteadyVariable>{fast, idle}
+                                             : std::vector<SteadyVariable>{idle, fast};
+    BatchSink sink;
+    sink.stopAt = 3;  // the start, then the boundaries at 1 and 2
+    sink.sentinel = (fastVariable == 0);
+    double sentinel = 0.0;
+    RunFiles f = RunWithFiles(
+        {"-t", "0", "-n", "1"},
+        [&](SimulatorClass& sim) {
+          sink.sim = &sim;
+          sim.trace->addPVModel(sim.TheModel);
+          sim.trace->AddTraceFile(&sink);
+        },
+        [&](SimulatorClass& sim) { sentinel = sim.CurPacket->GetObsArray(1)[0]; });
+    EXPECT_EQ(sink.batches, 1 + 10);  // every boundary up to 10 still closed
+    if (fastVariable == 0) {
+      EXPECT_EQ(sentinel, 42.0);
+    }
+    ASSERT_TRUE(f.binParsed);
+    ASSERT_EQ(f.records.size(), 1u);  // the report sent before the stop
+    EXPECT_EQ(Observations(f, fastVariable), (std::vector<double>{1.5}));
+    EXPECT_EQ(ActionsFired(f.out), 2);
+  }
+}
+
+namespace {
+
+// Start-up only, with result files in `dir`.
+void StartUpWithFiles(const std::string& dir) {
+  std::vector<std::string> args = {"gpusim", "-t", "0", "-a", dir + "/x.csv", "-b", dir + "/x.bin"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  SimulatorClass sim(static_cast<int>(args.size()), argv.data());
+  sim.Run();
+  std::exit(0);
+}
+
+}  // namespace
+
+// A window whose length is not a positive finite number, or too small to
+// move its end, would close the same batch for ever: refused before any
+// file is made.
+TEST(SteadyStateRunDeathTest, WindowsThatCannotMoveAreRefused) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double start, stop;
+    const char* length;
+  } cases[] = {
+      {1.0, 1.0, "0"},
+      {2.0, 1.0, "-1"},
+      {0.0, inf, "inf"},
+      {std::nan(""), 1.0, "nan"},
+      {9007199254740991.0, 9007199254740992.0, "1"},  // 2^53 + 1 is 2^53
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    Config().fuel = 3;
+    Config().delays = {1.0};
+    Config().variables = {Steady("ok", 0.0, 1.0, 1.0, 0.0), Steady("w", c.start, c.stop, 1.0, 0.0)};
+    std::string dir = MakeTempDir();
+    EXPECT_EXIT(StartUpWithFiles(dir), testing::ExitedWithCode(1),
+                std::string("^ERROR: Steady-state performance variable w has the batch window .* \\(length ") +
+                    c.length + "\\), which cannot move from batch to batch\n$");
+    EXPECT_NE(access((dir + "/x.csv").c_str(), F_OK), 0);
+    EXPECT_NE(access((dir + "/x.bin").c_str(), F_OK), 0);
+    rmdir(dir.c_str());
+  }
+}
+
+namespace {
+
+class RecordingSink : public TraceFile {
+ public:
+  std::string calls;
+  void printInitialState(BaseModelClass*) override { calls += 'I'; }
+  void printState(PVModel*) override { calls += 'S'; }
+  void printFireAction(BaseActionClass*, double) override { calls += 'F'; }
+  void newBatch() override { calls += 'N'; }
+  void printFooter() override { calls += 'T'; }
+};
+
+}  // namespace
+
+// A batch mark opens the run and marks every boundary (tested before the
+// firing of its time); the initial state is traced above level 0, the state
+// after each firing above level 2.
+TEST(SteadyStateRun, TraceCallsOfTheLoop) {
+  const struct {
+    int level;
+    std::string calls;
+  } cases[] = {
+      {0, "N" "F" "NF" "NF" "T"},
+      {1, "NI" "F" "NF" "NF" "T"},
+      {3, "NI" "FS" "NFS" "NFS" "T"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    HalfPastEvery(3);
+    Config().variables = {Steady("count", 0.0, 1.0, 1.0, 0.0)};
+    RecordingSink sink;
+    RunWithFiles({"-t", "0"}, [&](SimulatorClass& sim) {
+      sim.trace->addPVModel(sim.TheModel);
+      sim.trace->AddTraceFile(&sink);
+      sim.trace->setTraceLevel(c.level);
+    });
+    EXPECT_EQ(sink.calls, c.calls);
+  }
+}
+
+// A window that moves at first but whose end later grows too large for its
+// length to change it ends the run: its line on standard error, the reports
+// so far written with the closing line, status 1.
+TEST(SteadyStateRunDeathTest, AWindowThatStopsMovingEndsTheRun) {
+  const double two53 = 9007199254740992.0;
+  Config().fuel = 3;
+  Config().delays = {two53 + 10.0};
+  // Windows [2^53-2, 2^53-1] (warm-up), [2^53-1, 2^53], then 2^53 + 1 == 2^53.
+  Config().variables = {Steady("far", two53 - 2.0, two53 - 1.0, 1.0, 0.0)};
+  std::string dir = MakeTempDir();
+  EXPECT_EXIT(StartUpWithFiles(dir), testing::ExitedWithCode(1),
+              "ERROR: The batch window of steady-state performance variable far no longer moves at "
+              "time 9.0072e\\+15; the run ends here\n");
+  EXPECT_EQ(ReadFile(dir + "/x.csv"),
+            "#VARNEX_SIM_ASCII_FILE,VARNEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,"
+            "RANDOMGEN=Lagged Fibonacci\n#FORMAT: (PV ID Number),(PV Value)\n0,0.0\n0,0.0\n"
+            "#META_DATA,BATCHES=2\n");
+  std::remove((dir + "/x.csv").c_str());
+  std::remove((dir + "/x.bin").c_str());
+  rmdir(dir.c_str());
+}
