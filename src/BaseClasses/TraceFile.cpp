@@ -31,13 +31,18 @@ int Traceprintf(int level, const char* format, ...) {
   return 0;
 }
 
+void ReportUnopenableTraceFile(const char* fname) {
+  std::cout.flush();
+  std::cerr << "ERROR: Unable to open trace file " << fname << std::endl;
+}
+
 TraceFile::TraceFile() : TraceLevel(1), tracefileout(nullptr), ownedStream(nullptr) { ::TraceLevel = 1; }
 
 TraceFile::TraceFile(const char* fname) : TraceLevel(0), tracefileout(nullptr), ownedStream(nullptr) {
   std::ofstream* file = new (std::nothrow) std::ofstream(fname, std::ios::out | std::ios::trunc);
   if (file == nullptr) MemoryAllocationError();
   if (!file->is_open()) {
-    std::cerr << "ERROR: Unable to open trace file " << fname << std::endl;
+    ReportUnopenableTraceFile(fname);
     delete file;
     std::exit(1);
   }
@@ -65,6 +70,8 @@ void TraceFile::printPostFireAction(BaseActionClass*, BaseActionClass*) {}
 void TraceFile::newBatch() {}
 int TraceFile::printf(int, const char*, ...) { return 0; }
 void TraceFile::printStr(int, const char*) {}
+
+bool TraceFile::WriteFailed() const { return tracefileout != nullptr && tracefileout->fail(); }
 
 void TraceFile::setTraceLevel(int level) {
   TraceLevel = level;

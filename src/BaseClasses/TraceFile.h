@@ -23,6 +23,9 @@ int Traceprintf(int level, const char* format, ...)
 #endif
     ;
 
+// "ERROR: Unable to open trace file <fname>" on standard error.
+void ReportUnopenableTraceFile(const char* fname);
+
 // A trace sink. The base writes nothing; derived sinks write what each call
 // means in their format. The engine talks to one TraceFileContainer, which
 // forwards every call to the sinks added to it.
@@ -53,6 +56,9 @@ class TraceFile {
   // Sets the sink's level and the global TraceLevel.
   void setTraceLevel(int level);
   int getTraceLevel() const { return TraceLevel; }
+  // True once a write to the sink's stream has failed: what it wrote since
+  // is lost.
+  bool WriteFailed() const;
 
  protected:
   int TraceLevel;

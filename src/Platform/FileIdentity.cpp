@@ -40,6 +40,9 @@ bool NamesSameRegularFile(const char* a, const char* b) {
 int ProbeWritableFile(const char* name) {
   struct stat st;
   if (stat(name, &st) == 0) {
+    // A directory is never opened for writing; other kinds are left to the
+    // real open.
+    if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return 0;
     int fd = open(name, O_WRONLY | O_CLOEXEC);
     if (fd < 0) return errno;

@@ -9,9 +9,9 @@ bool NamesSameRegularFile(const char* a, const char* b);
 
 // Whether a file of this name could be opened for writing, checked without
 // changing anything: an existing regular file is opened without truncation,
-// a name not yet there is created and removed again, and anything else
-// (a device, a pipe) is left for the real open to judge. Returns 0 when it
-// could, else the reason (an errno value).
+// a name not yet there is created and removed again, a directory is refused,
+// and anything else (a device, a pipe) is left for the real open to judge.
+// Returns 0 when it could, else the reason (an errno value).
 int ProbeWritableFile(const char* name);
 
 #endif

@@ -16,6 +16,7 @@
 #include "BaseClasses/StandardErrors.h"
 #include "BaseClasses/TraceFileContainer.h"
 #include "BaseClasses/TraceFileVarnex.h"
+#include "BaseClasses/TraceFileXML.h"
 #include "BaseClasses/VarnexQueue.h"
 #include "Performance_Variables/PVModel.h"
 #include "Platform/FileIdentity.h"
@@ -108,17 +109,11 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
     std::exit(1);
   }
 
-  // The simulation-manager link (-w) and the XML trace (-x) are not
-  // available: refused before any file is made, rather than ending as if a
-  // manager or a trace had taken place.
+  // The simulation-manager link (-w) is not available: refused before any
+  // file is made, rather than ending as if a manager had taken place.
   if (WaitForSocket) {
     std::cerr << "ERROR: The simulation manager link (-w) is not available; "
                  "use -a or -b for result files" << std::endl;
-    std::exit(1);
-  }
-  if (EnableXMLTrace) {
-    std::cerr << "ERROR: The XML trace (-x) is not available; use -m for the text trace"
-              << std::endl;
     std::exit(1);
   }
 
@@ -140,26 +135,24 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
   // that cannot be created must not cost an existing -a file its contents.
   RefuseUnwritableResultFiles();
 
-  // 6. Trace container and its sinks, the text sink before the XML sink. A
-  // trace file that cannot be opened ends the process here.
-  trace = new TraceFileContainer();
+  // The trace files too are known to be writable before any file is made.
   bool traced = EnableVarnexTrace || EnableXMLTrace;
-  if (traced) {
-    trace->setTraceLevel(TraceLevel);
-    std::string base = (TraceFilename != nullptr) ? TraceFilename : "";
-    if (EnableVarnexTrace) {
-      if (TraceFilename != nullptr) {
-        traceVarnex = new TraceFileVarnex((base + ".txt").c_str());
-      } else {
-        std::cout << "Adding cout: " << std::endl;
-        traceVarnex = new TraceFileVarnex(&std::cout);
-      }
-      traceVarnex->setTraceLevel(TraceLevel);
-      trace->AddTraceFile(traceVarnex);
+  std::string traceText = (TraceFilename != nullptr) ? std::string(TraceFilename) + ".txt" : "";
+  std::string traceXMLName = (TraceFilename != nullptr) ? std::string(TraceFilename) + ".xml" : "";
+  if (TraceFilename != nullptr) {
+    for (const std::string* name : {EnableVarnexTrace ? &traceText : nullptr,
+                                    EnableXMLTrace ? &traceXMLName : nullptr}) {
+      if (name == nullptr || ProbeWritableFile(name->c_str()) == 0) continue;
+      ReportUnopenableTraceFile(name->c_str());
+      std::exit(1);
     }
-    // start-up continues: -x adds a TraceFileXML on <name>.xml (or standard
-    //   output) at TraceLevel.
   }
+
+  // 6. The trace container. Its sinks are made once the model is built (a
+  // refusal while it is built must not truncate a trace file), just before
+  // the header.
+  trace = new TraceFileContainer();
+  if (EnableVarnexTrace && TraceFilename == nullptr) std::cout << "Adding cout: " << std::endl;
 
   // 7-9. The experiment's global variables, then the override text: both
   // are final before the reward model builds the composed model, which reads
@@ -173,12 +166,31 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
 
   // 10. The reward model (owned by the study) and the trace header.
   TheModel = TheStudy->GetPVModel(true);
-  if (traced) trace->addPVModel(TheModel);
-  trace->printHeader();
-
-  // A steady-state variable whose window cannot move is refused before the
-  // result files are made.
+  // A steady-state variable whose window cannot move is refused before any
+  // file is made.
   if (isTerminatingSimulation == 0) CheckSteadyStateVariables();
+  // The sinks, the text sink before the XML sink.
+  if (traced) {
+    trace->setTraceLevel(TraceLevel);
+    if (EnableVarnexTrace) {
+      if (TraceFilename != nullptr)
+        traceVarnex = new TraceFileVarnex(traceText.c_str());
+      else
+        traceVarnex = new TraceFileVarnex(&std::cout);
+      traceVarnex->setTraceLevel(TraceLevel);
+      trace->AddTraceFile(traceVarnex);
+    }
+    if (EnableXMLTrace) {
+      if (TraceFilename != nullptr)
+        traceXML = new TraceFileXML(traceXMLName.c_str());
+      else
+        traceXML = new TraceFileXML(&std::cout);
+      traceXML->setTraceLevel(TraceLevel);
+      trace->AddTraceFile(traceXML);
+    }
+    trace->addPVModel(TheModel);
+  }
+  trace->printHeader();
 
   // 5. Result files, made once the model is built: a refusal while it is
   // built (such as a size the program does not fit in) must not truncate a
@@ -319,7 +331,18 @@ void SimulatorClass::Run() {
   // lost reports (a full disk, a device that refuses them): that is no good
   // end. An intact CSV file still gets its closing line.
   bool csvWritten = (FileCSV == nullptr) || !FileCSV->fail();
-  if (!binWritten || !csvWritten) {
+  // A trace file that stopped taking lines is incomplete as well.
+  bool traceWritten = true;
+  if (TraceFilename != nullptr) {
+    for (TraceFile* sink : {static_cast<TraceFile*>(traceVarnex), static_cast<TraceFile*>(traceXML)}) {
+      if (sink == nullptr || !sink->WriteFailed()) continue;
+      std::cout.flush();
+      std::cerr << "ERROR: Writing the trace file " << TraceFilename
+                << (sink == traceXML ? ".xml" : ".txt") << " failed; the file is incomplete" << std::endl;
+      traceWritten = false;
+    }
+  }
+  if (!binWritten || !csvWritten || !traceWritten) {
     if (!binWritten) ReportUnwrittenFile("binary", BinFilename);
     if (!csvWritten) ReportUnwrittenFile("CSV", ASCIIFilename);
     if (FileCSV != nullptr && csvWritten) CloseAsciiFile(*FileCSV);
@@ -340,10 +363,11 @@ SimulatorClass::~SimulatorClass() {
   delete[] EventPointerArray;
   // tear-down continues: SimMgrSocket, ConnectionSocket.
   delete trace;
-  // The container does not own its sinks; the text sink goes with it here
-  // (every line it wrote is already flushed).
+  // The container does not own its sinks; they go with it here (every line
+  // the text sink wrote is already flushed, and the XML document was closed
+  // by the footer).
   delete traceVarnex;
-  // tear-down continues: traceXML.
+  delete traceXML;
   // A closing line that cannot be written leaves an incomplete file: said,
   // and the status is 1 even though the run itself ended well.
   bool filesWritten = true;
