@@ -129,7 +129,7 @@ TEST(GeometricLimit, TinyPGivesAFiniteCountAndKeepsTheFormulaElsewhere) {
     EXPECT_GE(k, 0.0);
     const double plain = std::floor(std::log(row.u) / std::log(1 - row.p));
     if (std::isfinite(plain))
-      EXPECT_EQ(k, plain);  // bit for bit the specified formula
+      EXPECT_EQ(k, plain);  // bit for bit the plain formula
     else
       EXPECT_EQ(k, std::floor(std::log(row.u) / std::log1p(-row.p)));
   }
