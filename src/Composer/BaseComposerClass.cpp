@@ -225,8 +225,16 @@ void BaseComposerClass::GeneralSetup() {
   int slots = NumSharedStateVariables < NumSharedSlots ? NumSharedStateVariables : NumSharedSlots;
   for (int i = 0; i < slots; i++) total -= static_cast<int>(ChildrenSharedSVList[i].size());
   NumStateVariables = total + NumSharedStateVariables;
-  MyStateSize = StateSize();
+  BaseComposerClass::RecordStateSizes();
   if (GlobalDebugLevel > 2) printAllSharedVariables();
+}
+
+void BaseComposerClass::RecordStateSizes() {
+  for (int i = 0; i < NumModels; i++) {
+    BaseComposerClass* child = dynamic_cast<BaseComposerClass*>(ModelArray[i]);
+    if (child != nullptr) child->RecordStateSizes();
+  }
+  MyStateSize = StateSize();
 }
 
 int BaseComposerClass::SharedStateSize() const {

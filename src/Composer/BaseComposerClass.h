@@ -63,6 +63,10 @@ class BaseComposerClass : public BaseModelClass {
   }
 
   void GeneralSetup();
+  // Records the state size (and a Join its children's sizes) again, after
+  // those of every child composer: absorbing a child composer's shared
+  // variable shrinks that child's part of the state vector.
+  virtual void RecordStateSizes();
   // Bytes of the registered shared variables that hold their own storage.
   int SharedStateSize() const;
   // h = h*32 + c over the name's characters (signed), modulo size.

@@ -109,6 +109,12 @@ void Join::HashActions() {
   }
 }
 
+void Join::RecordStateSizes() {
+  BaseComposerClass::RecordStateSizes();
+  if (SubmodelStateSize == nullptr) return;
+  for (int i = 0; i < NumModels; i++) SubmodelStateSize[i] = ModelArray[i]->StateSize();
+}
+
 int Join::StateSize() {
   int total = 0;
   for (int i = 0; i < NumModels; i++) total += ModelArray[i]->StateSize();

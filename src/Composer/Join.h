@@ -61,6 +61,7 @@ class Join : public BaseComposerClass {
 
   // Last step of the composition: sizes after sharing and the action-name table.
   void Setup();
+  void RecordStateSizes() override;
   // The Join's own part of the state vector.
   void CurrentSharedState(void* buf) const;
   void SetSharedState(void* buf) const;

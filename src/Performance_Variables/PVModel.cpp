@@ -464,7 +464,10 @@ void PVModel::CreatePVStateIndex() {
     VARNEX_CHECK(PVListOfActions != nullptr, "PVModel", 709);
     PVStateIndex = reinterpret_cast<void**>(PVListOfActions);
     PVStateIndexLength = NumActions;
-    AdditionalStateSize = BytesFor(NumActions);
+    // The whole 32-bit position in host order, as BytesFor gives it for any
+    // count whose low-order byte is not 0. For the other counts it would keep
+    // only the high-order bytes, and positions below 256 would read back as 0.
+    AdditionalStateSize = NumActions != 0 ? 4 : 0;
   }
   PVModelStateSize = ModelStateSize + AdditionalStateSize;
 }

@@ -73,7 +73,7 @@ short SimulatorClass::GenerateConnectivityList() {
     int c = p->getID();
     BaseActionClass* own = GroupList[p->GroupID];
     if (ActionFound[own->getID()] != c) {
-      AddActionAffects(own, p);
+      if (AddActionAffects(own, p) != 0) MemoryAllocationError();
       ActionFound[own->getID()] = c;
     }
     int numAffected = p->getNumAffectedSVs();
@@ -84,7 +84,7 @@ short SimulatorClass::GenerateConnectivityList() {
         BaseActionClass* g = GroupList[sv->getEnabledAction(e)->GroupID];
         if (ActionFound[g->getID()] != c) {
           ActionFound[g->getID()] = c;
-          AddActionAffects(g, p);
+          if (AddActionAffects(g, p) != 0) MemoryAllocationError();
         }
       }
     }
@@ -118,11 +118,11 @@ short SimulatorClass::GenerateConnectivityListOld() {
     if (prepend) {
       unsigned char& mark = marked[static_cast<std::size_t>(p->getID()) * width + gid];
       if (mark == 0) {
-        AddActionAffects(g, p);
+        if (AddActionAffects(g, p) != 0) MemoryAllocationError();
         mark = 1;
       }
     } else {
-      AddActionAffectsOld(g, p);
+      if (AddActionAffectsOld(g, p) != 0) MemoryAllocationError();
     }
     int numEnabling = p->getNumEnablingSVs();
     for (int s = 0; s < numEnabling; s++) {
@@ -134,10 +134,10 @@ short SimulatorClass::GenerateConnectivityListOld() {
           unsigned char& mark = marked[static_cast<std::size_t>(e->getID()) * width + gid];
           if (mark == 0) {
             mark = 1;
-            AddActionAffects(g, e);
+            if (AddActionAffects(g, e) != 0) MemoryAllocationError();
           }
         } else {
-          AddActionAffectsOld(g, e);
+          if (AddActionAffectsOld(g, e) != 0) MemoryAllocationError();
         }
       }
     }

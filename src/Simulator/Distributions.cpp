@@ -28,9 +28,10 @@ bool isInt32(double x) {
   return x == static_cast<double>(static_cast<std::int32_t>(x));
 }
 
-// Rejected pairs after which Normal gives up: the mean then lies so far below
-// zero that the truncated sampler would run practically for ever.
-const long NormalMaxRejections = 1000000L;
+// Normal refuses a mean whose chance of a non-negative sample is below this:
+// about a billion pairs per sample, practically for ever. Any likelier value
+// comes, however many pairs it takes.
+const double NormalLeastAcceptance = 1e-9;
 
 }  // namespace
 
@@ -64,7 +65,13 @@ double Distributions::Deterministic(double value) {
 
 double Distributions::Geometric(double p) {
   if (!(p > 0 && p < 1)) invalid("p is not in the range (0,1)");
-  return std::floor(std::log(RNG->rnd()) / std::log(1 - p));
+  const double lnU = std::log(RNG->rnd());
+  const double k = std::floor(lnU / std::log(1 - p));
+  if (std::isfinite(k)) return k;
+  // p so small that 1 - p rounds to 1: ln(1 - p) is 0 and the quotient not
+  // finite; the accurate logarithm gives the count (and, for a uniform of
+  // exactly 0, the same +inf as the plain form).
+  return std::floor(lnU / std::log1p(-p));
 }
 
 double Distributions::Weibull(double alpha, double beta) {
@@ -86,8 +93,10 @@ double Distributions::Normal(double mean, double variance) {
   // never give one, and a mean that is not a number never gives any.
   if (std::isnan(mean) || (variance == 0 && mean < 0)) invalid("mean is too far below zero");
   const double sd = std::sqrt(variance);
-  for (long rejected = 0;; rejected++) {
-    if (rejected == NormalMaxRejections) invalid("mean is too far below zero");
+  // The chance that one pair is accepted: P(X >= 0) = erfc(-mean / (sd sqrt 2)) / 2.
+  if (sd > 0 && 0.5 * std::erfc(-mean / (sd * 1.4142135623730951)) < NormalLeastAcceptance)
+    invalid("mean is too far below zero");
+  for (;;) {
     PolarPair();
     X = sd * V1 * Y + mean;  // only V1's deviate is used
     if (X >= 0) return X;

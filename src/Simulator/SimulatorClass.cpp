@@ -128,6 +128,17 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
     std::exit(1);
   }
 
+  // A seed on which the chosen generator can only repeat one value would
+  // make every random choice of the run go the same way: refused before any
+  // file is made.
+  if (RandomNumberGenerator == TAUSWORTHE &&
+      Tausworthe::SeedGivesOneValue(RandomNumberSeed != 0 ? RandomNumberSeed : 31415)) {
+    std::cerr << "ERROR: Random Number Seed " << RandomNumberSeed
+              << " gives the Tausworthe generator (-r 1) only the value 0; choose another seed"
+              << std::endl;
+    std::exit(1);
+  }
+
   // Two outputs written to one file would interleave into a file that is
   // neither: refused before any file is made, so nothing is truncated.
   RefuseSharedOutputFiles();

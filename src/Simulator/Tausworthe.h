@@ -13,6 +13,11 @@ class Tausworthe : public RandomNumberGenerator {
   double rnd() override;
   void srnd(vulong s) override;
 
+  // True when the stream from seed s holds one value only. The step reads the
+  // low 31 bits of the state and is one-to-one on them, with 0 its only fixed
+  // point: exactly the seeds whose low 31 bits are 0 give 0.0 for ever.
+  static bool SeedGivesOneValue(vulong s) { return (s & 0x7FFFFFFFu) == 0; }
+
  private:
   vulong seed = 0;  // no defined output before srnd; 0 keeps it harmless
 };

@@ -560,3 +560,119 @@ TEST(JoinDeathTest, TreeAndSnapshotChecks) {
   join->DestructLocalState(big);
   small.DestructLocalState(little);
 }
+
+// ---------------------------------------------------------------------------
+// A Join inside a Join, once the outer one has absorbed the inner one's
+// shared place: the inner Join's recorded sizes, its state comparison and
+// the shared variables each Join prints.
+
+namespace {
+
+Place* innerShared(BaseModelClass* m, const char* n) {
+  TableJoin* j = static_cast<TableJoin*>(m);
+  for (Place* p : j->shared)
+    if (std::strcmp(p->StateVariableName, n) == 0) return p;
+  return nullptr;
+}
+
+TableJoin* makeNested() {
+  auto inner = []() -> BaseModelClass* { return makeJoin(); };
+  auto third = []() -> BaseModelClass* {
+    return new TableSAN("C", {{"s2", 7}, {"r", 1}}, {{"c_use", 0, {"s2"}, {"r"}}});
+  };
+  return new TableJoin("Outer", {inner, third}, {"s2"}, {innerShared, sanPlace});
+}
+
+}  // namespace
+
+TEST(NestedJoin, InnerSizesFollowTheAbsorbedSharedPlace) {
+  std::unique_ptr<TableJoin> outer(makeNested());
+  TableJoin* in = static_cast<TableJoin*>(outer->children[0]);
+  // The inner Join keeps A.p, B.q and s1; s2 is stored by the outer Join.
+  EXPECT_FALSE(in->shared[1]->getStored());
+  EXPECT_EQ(in->StateSize(), 6);
+  EXPECT_EQ(in->MyStateSize, in->StateSize());
+  EXPECT_EQ(outer->MyStateSize, outer->StateSize());
+  EXPECT_EQ(outer->SubmodelStateSize[0], 6);
+  EXPECT_EQ(outer->SubmodelStateSize[1], 2);
+
+  // The comparison reads only the inner state's bytes (buffers of exactly
+  // that size: AddressSanitizer reports any read past them).
+  std::vector<unsigned char> x = stateOf(in);
+  EXPECT_EQ(x, shorts({3, 0, 0}));
+  std::vector<unsigned char> y(x);
+  EXPECT_TRUE(in->CompareState(x.data(), y.data()));
+  y.back() = 1;
+  EXPECT_FALSE(in->CompareState(x.data(), y.data()));
+
+  // The outer vector round-trips through both levels.
+  std::vector<unsigned char> before = stateOf(outer.get());
+  static_cast<TableSAN*>(in->children[0])->act("a_move")->Fire();
+  std::vector<unsigned char> after = stateOf(outer.get());
+  EXPECT_EQ(after, shorts({2, 0, 1, 1, 7}));
+  EXPECT_FALSE(outer->CompareState(before.data(), after.data()));
+  outer->SetState(before.data());
+  EXPECT_EQ(stateOf(outer.get()), before);
+}
+
+TEST(NestedJoin, EachJoinPrintsOnlyTheSharedVariablesItStores) {
+  std::unique_ptr<TableJoin> outer(makeNested());
+  TableJoin* in = static_cast<TableJoin*>(outer->children[0]);
+  auto heading = [](BaseModelClass* m) {
+    return "Model: (" + std::to_string(m->Id) + ")" + m->getName() + "\n";
+  };
+  // The atomic models list every place of theirs, shared or not; each Join
+  // lists the shared variables it stores: the inner one s1 alone, since the
+  // outer one took s2 over.
+  const std::string innerText = heading(in) + heading(in->children[0]) +
+                                "  p = 3\n  s1 = 0\n  s2 = 7\n" + heading(in->children[1]) +
+                                "  s1 = 0\n  q = 0\n  s2 = 7\n" +
+                                "Shared Variables:\n  s1 = 0\n";
+  std::ostringstream inner;
+  in->printState(&inner);
+  EXPECT_EQ(inner.str(), innerText);
+
+  std::ostringstream out;
+  outer->printState(&out);
+  EXPECT_EQ(out.str(), heading(outer.get()) + innerText + heading(outer->children[1]) +
+                           "  s2 = 7\n  r = 1\n" + "Shared Variables:\n  s2 = 7\n");
+}
+
+TEST(Join, ActionNameTableProbesOnCollisionsAndCountsRepeatedNames) {
+  // Four distinct names, so the table has 16 slots; with the hash h*32 + c
+  // all four single letters fall on slot 1 (97, 113, 65 and 81 modulo 16).
+  // The probes go +1², -1², +2², -2²...: slots 1, 2, 0 and 5. "a" is the
+  // name of an action in both children.
+  auto first = []() -> BaseModelClass* {
+    return new TableSAN("F", {{"t", 1}},
+                        {{"a", 0, {"t"}, {}}, {"q", 1, {"t"}, {}}, {"A", 2, {"t"}, {}}});
+  };
+  auto second = []() -> BaseModelClass* {
+    return new TableSAN("G", {{"t", 1}}, {{"Q", 0, {"t"}, {}}, {"a", 1, {"t"}, {}}});
+  };
+  TableJoin join("J", {first, second}, {"t"}, {sanPlace, sanPlace});
+  ASSERT_EQ(join.ObjectCounter, 4);
+  ASSERT_EQ(join.ActionNameTableSize, 16);
+  std::vector<std::string> names(16);
+  std::vector<int> counts(16, 0);
+  for (int i = 0; i < 16; i++) {
+    if (join.ActionNameHashTable[i] != nullptr) {
+      names[static_cast<size_t>(i)] = join.ActionNameHashTable[i];
+      counts[static_cast<size_t>(i)] = join.ActionNameCardinalities[i];
+    }
+  }
+  std::vector<std::string> expectedNames(16);
+  std::vector<int> expectedCounts(16, 0);
+  expectedNames[1] = "a";
+  expectedCounts[1] = 2;
+  expectedNames[2] = "q";
+  expectedCounts[2] = 1;
+  expectedNames[0] = "A";
+  expectedCounts[0] = 1;
+  expectedNames[5] = "Q";
+  expectedCounts[5] = 1;
+  EXPECT_EQ(names, expectedNames);
+  EXPECT_EQ(counts, expectedCounts);
+  // The table holds the actions' own name texts.
+  EXPECT_EQ(join.ActionNameHashTable[1], join.getActionList()[0]->ActionName);
+}

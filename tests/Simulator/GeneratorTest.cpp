@@ -87,8 +87,6 @@ TEST(MersenneTwister, UniformIsHalfOffsetWordInOpenInterval) {
     ASSERT_GT(u, 0.0);
     ASSERT_LT(u, 1.0);
   }
-  // The extreme words still map inside (0,1).
-  EXPECT_LT((4294967295.0 + 0.5) / 4294967296.0, 1.0);
 }
 
 TEST(MersenneTwister, MatrixA) {

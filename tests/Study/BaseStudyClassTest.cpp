@@ -145,6 +145,29 @@ TEST(BaseStudyClass, OverrideEveryTypeLetter) {
   EXPECT_EQ(study.cnt, 8);
 }
 
+// The letter b scans a 16-bit integer and passes a bool that is true for
+// any value but 0, including those whose low-order byte is 0.
+TEST(BaseStudyClass, OverrideLetterBTakesABool) {
+  const struct {
+    const char* value;
+    bool flag;
+  } rows[] = {{"256", true},  {"0x100", true}, {"-256", true}, {"512", true}, {"1", true},
+              {"-32768", true}, {"0", false},  {"00", false},  {"0x0", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.value);
+    for (bool start : {false, true}) {
+      TestStudy study;
+      study.flag = start;
+      std::string text = std::string("b:flag:") + r.value;
+      Outcome o = Apply(study, text.c_str());
+      EXPECT_EQ(o.out, "");
+      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(study.flag, r.flag);
+      ASSERT_EQ(study.passedNames.size(), 1u);
+    }
+  }
+}
+
 TEST(BaseStudyClass, NullTextDoesNothing) {
   TestStudy study;
   Outcome o = Apply(study, nullptr);

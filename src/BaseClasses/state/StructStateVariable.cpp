@@ -33,8 +33,10 @@ int fieldSize(const BaseStructStateVariable::fieldType& f) {
 }
 }  // namespace
 
+// The size is computed from the fields, as with the other constructors: the
+// derived class adds them after construction.
 BaseStructStateVariable::BaseStructStateVariable()
-    : BaseStateVariableClass(), calculatedStateSize(0), fields() {}
+    : BaseStateVariableClass(), calculatedStateSize(-1), fields() {}
 
 BaseStructStateVariable::BaseStructStateVariable(const char* name, const char* prefix)
     : BaseStateVariableClass(name, prefix), calculatedStateSize(-1), fields() {}
@@ -182,6 +184,8 @@ BaseStructStateVariable::fieldType BaseStructStateVariable::field(ArrayType fiel
   fieldType f;
   f.field = variable;
   f.type = fieldTypeOf;
+  // The field is made to be added: the next StateSize() sums the fields again.
+  calculatedStateSize = -1;
   return f;
 }
 

@@ -311,6 +311,25 @@ TEST_F(StepFixture, EnablingCallsPerPhase) {
   for (int i = 0; i < 5; i++) EXPECT_EQ(acts[i]->enabledCalls, afterStep[i]) << acts[i]->ActionName;
 }
 
+// A group on the fired action's list that already holds an event is asked
+// Enabled() all the same when the inserts run (after the removal phase's
+// EnablingChange(), which asks once too), and keeps its event and its
+// sampled time; the groups without an event are asked once.
+TEST_F(StepFixture, AffectedGroupHoldingAnEventIsStillAsked) {
+  toy->SINK->TAKE_case1.delay = 5.0;  // TAKEGroup's event outlives EMIT's next firing
+  ToyActivity* acts[] = {&toy->SOURCE->EMIT, &toy->SOURCE->IDLE, &toy->SINK->TAKE_case1,
+                         &toy->SINK->TAKE_case2, &toy->SINK->FLUSH};
+  startReplication();
+  EXPECT_EQ(step(), "EMIT");  // at 1: TAKEGroup scheduled for 6
+  EXPECT_EQ(events(), (Events{{"EMIT", {1, 2}}, {"IDLE", {0, 2.5}}, {"TAKEGroup", {1, 6}}}));
+  int before[5];
+  for (int i = 0; i < 5; i++) before[i] = acts[i]->enabledCalls;
+  EXPECT_EQ(step(), "EMIT");  // at 2: FLUSH, TAKEGroup and EMIT are re-examined
+  const int asked[] = {1, 0, 2, 2, 1};
+  for (int i = 0; i < 5; i++) EXPECT_EQ(acts[i]->enabledCalls - before[i], asked[i]) << acts[i]->ActionName;
+  EXPECT_EQ(events(), (Events{{"IDLE", {0, 2.5}}, {"TAKEGroup", {1, 6}}}));
+}
+
 TEST_F(StepFixture, SteadyStateScheduleTakesEveryEnabledGroup) {
   toy->SINK->SHARED->Mark() = 1;
   sim->CurrentTime = 0.0;
