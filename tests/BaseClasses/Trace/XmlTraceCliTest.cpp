@@ -62,6 +62,25 @@ TEST(XmlTraceCli, DocumentMatchesTheTextTraceOfTheSameRun) {
   }
 }
 
+// A steady-state run of the GPU study: no steady-state variable, so no batch
+// boundary cuts its one trajectory. The document holds all 56 firings, the
+// footer closes it, and the absorbing-state line stays out of it.
+TEST(XmlTraceCli, SteadyStateRunWithoutBoundariesClosedByTheFooter) {
+  std::string dir = MakeTempDir();
+  GpusimResult r = RunGpusim({"-t", "0", "-x", "-m", "-f", "run", "-l", "2"}, dir, "", 60);
+  ASSERT_EQ(0, r.status) << r.err;
+  std::string text = ReadFile(dir + "/run.txt");
+  EXPECT_TRUE(Contains(text, "Simulator encountered an absorbing state")) << text;
+  TextTrace trace = ReadTextTrace(text);
+  ASSERT_EQ(GpuFirings, trace.firings.size());
+  std::string document = ReadFile(dir + "/run.xml");
+  ExpectDocumentMatchesTextTrace(ParseXml(document), trace, GpuFirings, JoinId);
+  const std::string closing = "</A>\n</Sequence>\n</Trace>\n";
+  ASSERT_GE(document.size(), closing.size());
+  EXPECT_EQ(document.size() - closing.size(), document.find(closing)) << "closed once, nothing after it";
+  EXPECT_FALSE(Contains(document, "absorbing"));
+}
+
 // The initial state is written only above level 0, and the state that level
 // 3 adds after every step never reaches the document.
 TEST(XmlTraceCli, InitialStateByLevel) {
