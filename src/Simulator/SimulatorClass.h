@@ -65,6 +65,8 @@ class SimulatorClass {
   // "ERROR: Writing the <kind> result file <name> failed; ..." on standard
   // error.
   static void ReportUnwrittenFile(const char* kind, const char* name);
+  // Creates the -a and -b files; with -w once the manager is connected.
+  void OpenResultFiles();
 
   SimulatorClass(const SimulatorClass&) = delete;
   SimulatorClass& operator=(const SimulatorClass&) = delete;
@@ -197,10 +199,17 @@ class SimulatorClass {
   std::ofstream* FileCSV = nullptr;
   std::ofstream* FileBin = nullptr;
   std::int64_t BatchRuns = 0;  // replications (or batches) of the whole run
+  // The manager's switch closed the link and left no result file: the run
+  // stops and ends with status 1.
+  bool NoOutputLeft = false;
 };
 
 // Report sizes beyond this make a data message's 32-bit length overflow.
 constexpr vlong MAX_REPORT_SIZE = 22369619;
+
+// Reads a number as the command line does (atoi's reading, low 32 bits
+// kept, no undefined overflow).
+int ReadCommandLineInt(const char* text);
 
 // ---- formatting (Formatting.cpp) ----
 

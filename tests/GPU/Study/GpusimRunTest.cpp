@@ -258,7 +258,6 @@ TEST(GpusimRun, StartUpRefusalsLeaveExistingResultFilesAlone) {
   } cases[] = {
       {{"-O", "s:size:12"}, "ERROR: COMPUTE_UNIT cannot be built"},
       {{"-t", "0"}, "ERROR: Steady-state simulation (-t 0) is not available"},
-      {{"-w"}, "ERROR: The simulation manager link (-w) is not available"},
       {{"-x"}, "ERROR: The XML trace (-x) is not available"},
   };
   for (const Case& c : cases) {

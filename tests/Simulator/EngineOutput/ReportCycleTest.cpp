@@ -44,7 +44,8 @@ TEST(ReportCycle, HoldingRuleTable) {
       // 48 waiting plus this pair is 50: counted after the push.
       {"queue full after the push", 20, 0.0, 48, 0, true},
       {"finishing overrides holding", 20, 0.0, 10, 1, true},
-      {"a stopped run holds like a running one", 20, 0.0, 0, 2, false},
+      // A stop (the manager's quit, a failed link) loses no report.
+      {"a stopped run is never held", 20, 0.0, 0, 2, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
