@@ -133,13 +133,9 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
       // The link closes right after: a failed answer changes nothing else.
       SendHelloMessage(*ms, -1, 3);
       if (BinFilename == nullptr && command.name[0] != '\0') {
-        MaxNumOfBatches = command.limit;
-        // Reports made under the new limit fit every packet.
-        int capacity = ReportSize;
-        if (MaxNumOfBatches > 0 && MaxNumOfBatches < capacity) capacity = MaxNumOfBatches;
-        GrowPacketsOf(*this, capacity);
         // Only a new regular file: nothing that exists (another file, the
-        // run's own outputs, a pipe, a device) is opened or truncated.
+        // run's own outputs, a pipe, a device) is opened or truncated. A
+        // refused file changes nothing but the link, the limit included.
         int reason = CreateNewRegularFile(command.name);
         if (reason == 0) {
           FileBin = CreateBinFile(command.name);
@@ -148,16 +144,21 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
             delete FileBin;
             FileBin = nullptr;
           }
-          if (FileBin != nullptr) {
-            std::size_t n = std::strlen(command.name);
-            BinFilename = new char[n + 1];
-            std::memcpy(BinFilename, command.name, n + 1);
-          }
+        }
+        if (reason == 0 && FileBin != nullptr) {
+          std::size_t n = std::strlen(command.name);
+          BinFilename = new char[n + 1];
+          std::memcpy(BinFilename, command.name, n + 1);
+          MaxNumOfBatches = command.limit;
+          // Reports made under the new limit fit every packet.
+          int capacity = ReportSize;
+          if (MaxNumOfBatches > 0 && MaxNumOfBatches < capacity) capacity = MaxNumOfBatches;
+          GrowPacketsOf(*this, capacity);
         } else if (reason == EEXIST) {
           std::cout.flush();
           std::cerr << "ERROR: The simulation manager's binary result file " << command.name
                     << " exists already; it is left untouched and no file is made" << std::endl;
-        } else {
+        } else if (reason != 0) {
           ReportUncreatableResultFile("binary", command.name, reason);
         }
       } else if (BinFilename == nullptr) {
