@@ -187,5 +187,7 @@ TEST(ReportCycle, PacketsGrowForANewLimitKeepingTheirObservations) {
     EXPECT_EQ(13.0, p->GetObsArray(1)[3] - 100 * i);
     e.UnusedPackets->Push(p);
   }
-  EXPECT_EQ(spare, e.UnusedPackets->Pop());
+  DataPacket* first = e.UnusedPackets->Pop();
+  EXPECT_EQ(spare, first);
+  e.UnusedPackets->Push(first);
 }
