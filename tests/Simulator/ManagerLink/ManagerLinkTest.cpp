@@ -409,3 +409,21 @@ TEST(ManagerLink, NoManagerWithinTheWaitEndsWithStatusOneAndNoFileTouched) {
   EXPECT_EQ("earlier results\n", ReadFile(dir + "/old.csv"));
   EXPECT_FALSE(Exists(dir + "/new.bin"));
 }
+
+// A switch whose text never ends is given up after 10 s: no file, the link
+// closed, and the run goes on to its other result file.
+TEST(ManagerLink, ASwitchTextThatNeverEndsIsGivenUpAfterTenSeconds) {
+  std::string dir = MakeTempDir();
+  ScriptedManager m({"-n", "500", "-N", kLongRun, "-a", "out.csv"}, dir);
+  ASSERT_GT(m.WaitForPort(), 0);
+  ASSERT_TRUE(m.Connect());
+  ASSERT_TRUE(m.Send(Bytes({3}) + "late.bin;5;"));
+  bool closed = false;
+  m.ReadToEnd(&closed, 40000);
+  EXPECT_TRUE(closed) << "the link is closed";
+  EXPECT_EQ(0, m.Wait());
+  EXPECT_TRUE(Contains(m.Err(), "did not end in \";;\"")) << m.Err();
+  EXPECT_FALSE(Exists(dir + "/late.bin"));
+  EXPECT_EQ(std::atoll(kLongRun), ReadCsv(dir + "/out.csv").batches);
+  ExpectCompleteFiles(dir, "out.csv", "");
+}
