@@ -76,8 +76,6 @@ int OutputPassOf(Engine& e) {
   return 0;
 }
 
-#endif
-
 // After the manager changes the -N limit: every packet in circulation (the
 // current pair and both queues) holds at least `capacity` observations per
 // variable, so no report made under the new limit outgrows its packet.
@@ -95,3 +93,5 @@ void GrowPacketsOf(Engine& e, int capacity) {
     }
   }
 }
+
+#endif
