@@ -427,3 +427,25 @@ TEST(ManagerLink, ASwitchTextThatNeverEndsIsGivenUpAfterTenSeconds) {
   EXPECT_EQ(std::atoll(kLongRun), ReadCsv(dir + "/out.csv").batches);
   ExpectCompleteFiles(dir, "out.csv", "");
 }
+
+// The search stops at 65535 (it never wraps to low ports): with that port
+// taken nothing is bound, one line says so, and no result file is made.
+TEST(ManagerLink, APortSearchThatBindsNothingEndsWithOneLine) {
+  int busy = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_ANY);
+  addr.sin_port = htons(65535);
+  // Taken by another program already: just as good.
+  if (bind(busy, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) listen(busy, 1);
+
+  std::string dir = MakeTempDir();
+  GpusimResult r = RunGpusim({"-w", "-p", "65535", "-N", "2", "-a", "out.csv"}, dir, "", 30);
+  close(busy);
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ("ERROR: No port from 65535 to 65535 can be bound for the simulation manager: "
+            "Address already in use\n",
+            r.err);
+  EXPECT_FALSE(Contains(r.out, "REGISTER"));
+  EXPECT_FALSE(Exists(dir + "/out.csv"));
+}
