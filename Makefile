@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 RUN_N ?= 20
 RUN_DIR ?= build/run-output
 
-.PHONY: all build run bench test test-normal test-sanitize clean
+.PHONY: all build run bench fuzz test test-normal test-sanitize clean
 
 all: build
 
@@ -24,6 +24,17 @@ run: build
 bench: build
 	./bench/run.sh build/gpusim
 
+# The manager's command reader under libFuzzer (clang++) for FUZZ_SECONDS,
+# starting from the commands the tests send; not part of make test.
+FUZZ_SECONDS ?= 60
+fuzz:
+	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DGPUSIM_FUZZ=ON -DGPUSIM_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS) --target manager_command_fuzz
+	mkdir -p build-fuzz/corpus
+	cp tests/Fuzz/corpus/* build-fuzz/corpus/
+	./build-fuzz/manager_command_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=30 build-fuzz/corpus
+
 test: test-normal test-sanitize
 
 test-normal:
@@ -39,4 +50,4 @@ test-sanitize:
 	  ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf build build-test build-asan
+	rm -rf build build-test build-asan build-fuzz

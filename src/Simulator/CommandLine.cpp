@@ -34,6 +34,8 @@ int ReadInt(const char* text) { return static_cast<int>(ReadNumber(text)); }
 
 }  // namespace
 
+int ReadCommandLineInt(const char* text) { return ReadInt(text); }
+
 short SimulatorClass::ParseCommandLineOptions(int argc, char** argv) {
   MaxNumOfBatches = 0;
   bool traceFileOrLevelGiven = false;

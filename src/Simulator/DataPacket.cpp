@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "BaseClasses/StandardErrors.h"
@@ -26,4 +27,18 @@ DataPacket::DataPacket(int clientId, int experimentNumber, int numPV, int maxNum
 DataPacket::~DataPacket() {
   delete[] _numObs;
   std::free(_observations);
+}
+
+void DataPacket::Grow(int maxNumReports) {
+  if (maxNumReports <= _maxNumReports) return;
+  std::size_t slots = static_cast<std::size_t>(_numPV) * static_cast<std::size_t>(maxNumReports);
+  double* grown = static_cast<double*>(std::calloc(slots > 0 ? slots : 1, sizeof(double)));
+  if (grown == nullptr) MemoryAllocationError();
+  for (int pv = 0; pv < _numPV; pv++) {
+    std::memcpy(grown + static_cast<std::size_t>(pv) * static_cast<std::size_t>(maxNumReports),
+                GetObsArray(pv), static_cast<std::size_t>(_maxNumReports) * sizeof(double));
+  }
+  std::free(_observations);
+  _observations = grown;
+  _maxNumReports = maxNumReports;
 }

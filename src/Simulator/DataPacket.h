@@ -21,6 +21,9 @@ class DataPacket {
     _observations[Slot(pv) + static_cast<std::size_t>(reportNum)] = value;
   }
   void SetNumObs(int pv, int num) { _numObs[pv] = num; }
+  // Makes room for maxNumReports observations per variable, keeping every
+  // observation and count; a smaller size changes nothing.
+  void Grow(int maxNumReports);
 
   int GetNumObs(int pv) const { return _numObs[pv]; }
   double* GetObsArray(int pv) { return _observations + Slot(pv); }

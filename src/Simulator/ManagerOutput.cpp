@@ -3,6 +3,7 @@
 #include <ostream>
 #include <vector>
 
+#include "BaseClasses/VarnexSocket.h"
 #include "Simulator/DataMessage.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/SimulatorClass.h"
@@ -13,15 +14,8 @@
 
 namespace {
 
-// manager link continues: the socket wrapper's send, ms->Send(bytes, n),
-//   returning the bytes sent. Until the link exists no socket can be
-//   connected, so a link given here cannot carry the bytes: a failed send.
-int SendOnLink(VarnexSocket* ms, const char* bytes, int n) {
-  (void)ms;
-  (void)bytes;
-  (void)n;
-  return -1;
-}
+// The whole message, or a failure (the link is then dead for good).
+int SendOnLink(VarnexSocket* ms, const char* bytes, int n) { return ms->Send(bytes, n); }
 
 // Kept between messages; grows to the largest message and stays.
 std::vector<char> MessageBuffer;
@@ -76,12 +70,15 @@ double SimulatorClass::EndianConvertDouble(double value) {
 
 int SimulatorClass::OutputCPUTime(VarnexSocket* ms, double cpuSeconds) {
   if (ms == nullptr) return 0;
-  int result = OutputInt(ms, nullptr, 12);
-  if (result >= 0) result = OutputByte(ms, nullptr, -2);
-  if (result >= 0) result = OutputByte(ms, nullptr, static_cast<char>(MyClientID));
-  if (result >= 0) result = OutputShort(ms, nullptr, static_cast<short>(TheExperimentNumber));
-  if (result >= 0) result = Output(ms, nullptr, &cpuSeconds, 1);
-  return result < 0 ? -1 : 16;
+  // Length 12 (the bytes after the field), marker -2, client id, experiment
+  // number, the seconds: one buffer, sent whole.
+  char bytes[16];
+  PutInt32BE(bytes, 12u);
+  bytes[4] = static_cast<char>(-2);
+  bytes[5] = static_cast<char>(MyClientID);
+  PutInt16BE(bytes + 6, static_cast<std::uint16_t>(TheExperimentNumber));
+  PutDoubleBE(bytes + 8, cpuSeconds);
+  return Emit(*this, ms, nullptr, bytes, 16) < 0 ? -1 : 16;
 }
 
 int SimulatorClass::OutputDataBinary(VarnexSocket* ms, std::ostream* ostr, DataPacket* dp,

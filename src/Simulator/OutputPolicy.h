@@ -2,6 +2,7 @@
 #define OUTPUTPOLICY_H
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "Platform/FixedWidth.h"
 #include "Simulator/DataPacket.h"
@@ -13,19 +14,21 @@
 
 // Holding rule: once ten output passes have been made, a report is held
 // while the run's CPU time per pass (counting the next) is under 0.2 s and
-// fewer than maxPackets packets wait; a finishing run (simControl 1) is
-// never held, so its last reports always go out.
+// fewer than maxPackets packets wait. Only a running run (simControl 0)
+// holds: a finishing or stopped one (the -N limit, the manager's quit, a
+// failed link) writes every report it has made.
 inline bool HoldReports(vlong numberReports, double ratio, int queuedPackets, int maxPackets,
                         int simControl) {
-  return numberReports > 10 && ratio < 0.2 && queuedPackets < maxPackets && simControl != 1;
+  return numberReports > 10 && ratio < 0.2 && queuedPackets < maxPackets && simControl == 0;
 }
 
 // Queues the current report (values and squares), takes a fresh pair, and
 // either holds the queued reports (false) or makes an output pass (true).
 template <class Engine>
 bool CheckReportSizeOf(Engine& e, double seconds) {
-  // manager link continues: if (e.SimMgrSocket) e.ListenToSimMgr(e.SimMgrSocket);
-  //   polls one command; it may stop the run or switch to a binary file.
+  // One command from the manager; it may stop the run or switch to a
+  // binary file. A stopped run asks the manager nothing more.
+  if (e.SimMgrSocket != nullptr && e.SimControl != 2) e.ListenToSimMgr(e.SimMgrSocket);
 
   // The ratio uses the pass counter before this report changes it.
   double ratio = seconds / e.NumberReports;
@@ -54,14 +57,16 @@ bool CheckReportSizeOf(Engine& e, double seconds) {
 // One output pass: every queued report, in queue order, to the manager and
 // the result files; a finishing run stops once its queue is empty; the
 // binary header is rewritten. Squares packets are recycled, never written.
+// A stopped run (the manager's quit, a failed send, also one in this pass)
+// writes to the result files only.
 template <class Engine>
 int OutputPassOf(Engine& e) {
   while (DataPacket* dp = e.OutputPackets->Pop()) {
     DataPacket* dpsqr = e.OutputPackets->Pop();
-    if (e.SimMgrSocket != nullptr) e.OutputCPUTime(e.SimMgrSocket, e.CPUSeconds);
-    if (e.SimMgrSocket != nullptr || e.FileBin != nullptr) {
-      e.OutputDataBinary(e.SimMgrSocket, e.FileBin, dp, nullptr);
-    }
+    if (e.SimMgrSocket != nullptr && e.SimControl != 2)
+      e.OutputCPUTime(e.SimMgrSocket, e.CPUSeconds);
+    auto* link = (e.SimControl != 2) ? e.SimMgrSocket : nullptr;
+    if (link != nullptr || e.FileBin != nullptr) e.OutputDataBinary(link, e.FileBin, dp, nullptr);
     if (e.FileCSV != nullptr) e.OutputDataCSV(*e.FileCSV, dp, nullptr);
     e.UnusedPackets->Push(dp);
     if (dpsqr != nullptr) e.UnusedPackets->Push(dpsqr);
@@ -69,6 +74,24 @@ int OutputPassOf(Engine& e) {
   if (e.SimControl == 1 && e.OutputPackets->GetCount() == 0) e.SimControl = 2;
   if (e.FileBin != nullptr) e.UpdateBinFileHeader(*e.FileBin);
   return 0;
+}
+
+// After the manager changes the -N limit: every packet in circulation (the
+// current pair and both queues) holds at least `capacity` observations per
+// variable, so no report made under the new limit outgrows its packet.
+template <class Engine>
+void GrowPacketsOf(Engine& e, int capacity) {
+  if (e.CurPacket != nullptr) e.CurPacket->Grow(capacity);
+  if (e.CurSqrPacket != nullptr) e.CurSqrPacket->Grow(capacity);
+  for (auto* queue : {e.OutputPackets, e.UnusedPackets}) {
+    // One turn through the queue keeps its order.
+    int n = queue->GetCount();
+    for (int i = 0; i < n; i++) {
+      DataPacket* p = queue->Pop();
+      p->Grow(capacity);
+      queue->Push(p);
+    }
+  }
 }
 
 #endif

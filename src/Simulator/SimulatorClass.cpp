@@ -18,6 +18,7 @@
 #include "BaseClasses/TraceFileVarnex.h"
 #include "BaseClasses/TraceFileXML.h"
 #include "BaseClasses/VarnexQueue.h"
+#include "BaseClasses/VarnexSocket.h"
 #include "Performance_Variables/PVModel.h"
 #include "Platform/FileIdentity.h"
 #include "Simulator/ResultFiles.h"
@@ -89,6 +90,29 @@ SimulatorClass::SimulatorClass() {
   std::exit(1);
 }
 
+// A result file that cannot be created ends the run before any replication
+// (the reason is already on standard error), and so does one whose header
+// cannot be written (a full device; a pipe, where the binary header cannot
+// be rewritten).
+void SimulatorClass::OpenResultFiles() {
+  if (ASCIIFilename != nullptr) {
+    FileCSV = CreateAsciiFile(ASCIIFilename);
+    if (FileCSV == nullptr) std::exit(1);
+    if (FileCSV->fail()) {
+      ReportUnwrittenFile("CSV", ASCIIFilename);
+      std::exit(1);
+    }
+  }
+  if (BinFilename != nullptr) {
+    FileBin = CreateBinFile(BinFilename);
+    if (FileBin == nullptr) std::exit(1);
+    if (FileBin->fail()) {
+      ReportUnwrittenFile("binary", BinFilename);
+      std::exit(1);
+    }
+  }
+}
+
 SimulatorClass::SimulatorClass(int argc, char** argv) {
   // 1. Empty reactivation list (a member), no override text, empty lists.
   TheGroupContainer = new List<BaseGroupClass>;
@@ -106,14 +130,6 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
   if (ParseCommandLineOptions(argc, argv) != 0) {
     PrintUsage();
     std::cerr << "ERROR: Parsing command line options" << std::endl;
-    std::exit(1);
-  }
-
-  // The simulation-manager link (-w) is not available: refused before any
-  // file is made, rather than ending as if a manager had taken place.
-  if (WaitForSocket) {
-    std::cerr << "ERROR: The simulation manager link (-w) is not available; "
-                 "use -a or -b for result files" << std::endl;
     std::exit(1);
   }
 
@@ -205,26 +221,9 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
 
   // 5. Result files, made once the model is built: a refusal while it is
   // built (such as a size the program does not fit in) must not truncate a
-  // file of the same name. One that cannot be created ends the run before any
-  // replication (the reason is already on standard error), and so does one
-  // whose header cannot be written (a full device; a pipe, where the binary
-  // header cannot be rewritten).
-  if (ASCIIFilename != nullptr) {
-    FileCSV = CreateAsciiFile(ASCIIFilename);
-    if (FileCSV == nullptr) std::exit(1);
-    if (FileCSV->fail()) {
-      ReportUnwrittenFile("CSV", ASCIIFilename);
-      std::exit(1);
-    }
-  }
-  if (BinFilename != nullptr) {
-    FileBin = CreateBinFile(BinFilename);
-    if (FileBin == nullptr) std::exit(1);
-    if (FileBin->fail()) {
-      ReportUnwrittenFile("binary", BinFilename);
-      std::exit(1);
-    }
-  }
+  // file of the same name. With -w they are made once a manager is
+  // connected, so a wait that finds none leaves existing files alone.
+  if (!WaitForSocket) OpenResultFiles();
 
   // 11-12. Only the variables of the run's kind are accumulated; the others
   // get a window that never closes. The reward model's stop time was fixed
@@ -312,8 +311,17 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
 }
 
 void SimulatorClass::Run() {
-  // run continues: with -w, SimMgrSocket = WaitForSimMgrConnection(60000),
-  //   and SimControl = 2 when no manager connects.
+  // 1. With -w, no replication runs without a manager. A wait that finds
+  // none has said why on standard error; it ends the run before any result
+  // file is made.
+  if (WaitForSocket) {
+    SimMgrSocket = WaitForSimMgrConnection(60000);
+    if (SimMgrSocket == nullptr) {
+      SimControl = 2;
+      std::exit(1);
+    }
+    OpenResultFiles();
+  }
 
   // 2. The run of the kind chosen. It makes and starts _cpuTimer.
   if (isTerminatingSimulation != 0)
@@ -365,6 +373,9 @@ void SimulatorClass::Run() {
     if (FileCSV != nullptr) CloseAsciiFile(*FileCSV);
     std::exit(1);
   }
+  // The manager's switch left nothing to write the reports to (said when it
+  // happened).
+  if (NoOutputLeft) std::exit(1);
 }
 
 SimulatorClass::~SimulatorClass() {
@@ -372,7 +383,10 @@ SimulatorClass::~SimulatorClass() {
   delete TheActionContainer;
   delete TheEventList;
   delete[] EventPointerArray;
-  // tear-down continues: SimMgrSocket, ConnectionSocket.
+  delete SimMgrSocket;
+  SimMgrSocket = nullptr;
+  delete ConnectionSocket;
+  ConnectionSocket = nullptr;
   delete trace;
   // The container does not own its sinks; they go with it here (every line
   // the text sink wrote is already flushed, and the XML document was closed

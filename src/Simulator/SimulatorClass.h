@@ -65,6 +65,8 @@ class SimulatorClass {
   // "ERROR: Writing the <kind> result file <name> failed; ..." on standard
   // error.
   static void ReportUnwrittenFile(const char* kind, const char* name);
+  // Creates the -a and -b files; with -w once the manager is connected.
+  void OpenResultFiles();
 
   SimulatorClass(const SimulatorClass&) = delete;
   SimulatorClass& operator=(const SimulatorClass&) = delete;
@@ -203,10 +205,17 @@ class SimulatorClass {
   std::int64_t BatchRuns = 0;  // replications (or batches) of the whole run
   // A steady-state window stopped moving during the run: status 1 at the end.
   bool BatchWindowStuck = false;
+  // The manager's switch closed the link and left no result file: the run
+  // stops and ends with status 1.
+  bool NoOutputLeft = false;
 };
 
 // Report sizes beyond this make a data message's 32-bit length overflow.
 constexpr vlong MAX_REPORT_SIZE = 22369619;
+
+// Reads a number as the command line does (atoi's reading, low 32 bits
+// kept, no undefined overflow).
+int ReadCommandLineInt(const char* text);
 
 // ---- formatting (Formatting.cpp) ----
 

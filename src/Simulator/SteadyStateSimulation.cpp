@@ -163,9 +163,8 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** ThePVList, 
     if (count != -1) {
       node->Accumulate(node->Stop + 1.0, BaseModelClass::LastActionTime, TheModel->LastAction);
       if (ResultCounters[j] == ReportSize) SendSSResults(ResultCounters, ResultSqrCounters);
-      // A report that could not be sent (the run was stopped) leaves the
-      // packet full: this variable records no more, rather than write past
-      // it. The batch itself still closes.
+      // A packet that is still full after the report (which cannot happen
+      // while every report is sent) takes no more: never written past.
       if (ResultCounters[j] < ReportSize) {
         CurPacket->SetObs(j, ResultCounters[j]++, node->TotalReward);
         CurSqrPacket->SetObs(j, ResultSqrCounters[j]++, node->TotalRewardSqr);
@@ -187,8 +186,10 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** ThePVList, 
   }
 }
 
+// A stopped run (the manager's quit, a failed link) still sends: the
+// output pass then writes to the result files only, so no batch already
+// closed is lost.
 void SimulatorClass::SendSSResults(int* ResultCounters, int* ResultSqrCounters) {
-  if (SimControl == 2) return;
   for (int j = 0; j < NumPVs; j++) {
     CurPacket->SetNumObs(j, ResultCounters[j]);
     CurSqrPacket->SetNumObs(j, ResultSqrCounters[j]);

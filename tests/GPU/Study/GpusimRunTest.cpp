@@ -257,7 +257,6 @@ TEST(GpusimRun, StartUpRefusalsLeaveExistingResultFilesAlone) {
     std::string errStart;
   } cases[] = {
       {{"-O", "s:size:12"}, "ERROR: COMPUTE_UNIT cannot be built"},
-      {{"-w"}, "ERROR: The simulation manager link (-w) is not available"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.errStart);

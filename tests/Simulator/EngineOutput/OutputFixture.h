@@ -47,6 +47,7 @@ struct OutputEngine {
     return OutputPassOf(*this);
   }
   int OutputCPUTime(VarnexSocket*, double) { return 0; }
+  void ListenToSimMgr(VarnexSocket*) {}
   int OutputDataBinary(VarnexSocket*, std::ostream* ostr, DataPacket* dp, DataPacket* dpsqr) {
     std::size_t n = EncodeDataMessage(message, MyClientID, TheExperimentNumber, *dp, dpsqr);
     if (ostr != nullptr) {

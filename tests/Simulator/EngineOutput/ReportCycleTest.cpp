@@ -44,7 +44,8 @@ TEST(ReportCycle, HoldingRuleTable) {
       // 48 waiting plus this pair is 50: counted after the push.
       {"queue full after the push", 20, 0.0, 48, 0, true},
       {"finishing overrides holding", 20, 0.0, 10, 1, true},
-      {"a stopped run holds like a running one", 20, 0.0, 0, 2, false},
+      // A stop (the manager's quit, a failed link) loses no report.
+      {"a stopped run is never held", 20, 0.0, 0, 2, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
@@ -147,4 +148,46 @@ TEST(ReportCycle, ReportSizesAndFilesForTwoPerReportAndALimitOfFive) {
     at += len;
   }
   EXPECT_EQ(at, body.size());
+}
+
+// A limit raised by the manager mid-run: every packet in circulation grows
+// to hold a full report, keeping what it holds and the queues' order.
+TEST(ReportCycle, PacketsGrowForANewLimitKeepingTheirObservations) {
+  OutputEngine e(2, 4);
+  DataPacket* queued[2];
+  for (int i = 0; i < 2; i++) {
+    queued[i] = e.CreateDataPacket(2);
+    for (int pv = 0; pv < 2; pv++) {
+      for (int r = 0; r < 4; r++) queued[i]->SetObs(pv, r, 100 * i + 10 * pv + r);
+      queued[i]->SetNumObs(pv, 4);
+    }
+    e.OutputPackets->Push(queued[i]);
+  }
+  DataPacket* spare = e.CreateDataPacket(2);
+  e.UnusedPackets->Push(spare);
+  e.CurPacket->SetObs(1, 3, 7.5);
+
+  GrowPacketsOf(e, 9);
+  GrowPacketsOf(e, 3);  // a smaller size changes nothing
+
+  for (DataPacket* p : {e.CurPacket, e.CurSqrPacket, queued[0], queued[1], spare})
+    EXPECT_EQ(9, p->GetMaxNumReports());
+  EXPECT_EQ(7.5, e.CurPacket->GetObsArray(1)[3]);
+  ASSERT_EQ(2, e.OutputPackets->GetCount());
+  for (int i = 0; i < 2; i++) {
+    DataPacket* p = e.OutputPackets->Pop();
+    ASSERT_EQ(queued[i], p) << "queue order kept";
+    for (int pv = 0; pv < 2; pv++) {
+      EXPECT_EQ(4, p->GetNumObs(pv));
+      for (int r = 0; r < 4; r++) EXPECT_EQ(100 * i + 10 * pv + r, p->GetObsArray(pv)[r]);
+      // The new slots are written without touching the other variable's.
+      p->SetObs(pv, 8, -1.0);
+    }
+    EXPECT_EQ(3.0, p->GetObsArray(0)[3] - 100 * i);
+    EXPECT_EQ(13.0, p->GetObsArray(1)[3] - 100 * i);
+    e.UnusedPackets->Push(p);
+  }
+  DataPacket* first = e.UnusedPackets->Pop();
+  EXPECT_EQ(spare, first);
+  e.UnusedPackets->Push(first);
 }

@@ -70,11 +70,9 @@ class BatchSink : public TraceFile {
   void newBatch() override {
     batches++;
     if (batches == stopAt && sim != nullptr) sim->SimControl = 2;
-    if (batches == stopAt && sim != nullptr && sentinel) sim->CurPacket->SetObs(1, 0, 42.0);
   }
   int batches = 0;
   int stopAt = -1;
-  bool sentinel = false;
   SimulatorClass* sim = nullptr;
 };
 
@@ -255,10 +253,12 @@ TEST(SteadyStateRun, PacketsHoldEveryObservationOfAReport) {
   EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=2\n");
 }
 
-// A run stopped while a variable's packet is full: the report cannot be
-// sent, the variable records no more (nothing is written past its packet,
-// whichever its place in the packet), and its batches still close.
-TEST(SteadyStateRun, AStoppedRunWritesNothingPastAPacket) {
+// A run stopped from outside (as by the manager's quit) at a batch boundary
+// still writes every batch it has closed: the boundaries that the event
+// about to fire has passed all close, each full report goes to the result
+// files, and the final report carries the rest; nothing is written past a
+// packet, whichever the fast variable's place in it.
+TEST(SteadyStateRun, AStoppedRunWritesEveryClosedBatch) {
   for (int fastVariable : {0, 1}) {
     SCOPED_TRACE("fast variable " + std::to_string(fastVariable));
     Config().fuel = 5;
@@ -269,23 +269,18 @@ TEST(SteadyStateRun, AStoppedRunWritesNothingPastAPacket) {
                                              : std::vector<SteadyVariable>{idle, fast};
     BatchSink sink;
     sink.stopAt = 3;  // the start, then the boundaries at 1 and 2
-    sink.sentinel = (fastVariable == 0);
-    double sentinel = 0.0;
-    RunFiles f = RunWithFiles(
-        {"-t", "0", "-n", "1"},
-        [&](SimulatorClass& sim) {
-          sink.sim = &sim;
-          sim.trace->addPVModel(sim.TheModel);
-          sim.trace->AddTraceFile(&sink);
-        },
-        [&](SimulatorClass& sim) { sentinel = sim.CurPacket->GetObsArray(1)[0]; });
+    RunFiles f = RunWithFiles({"-t", "0", "-n", "1"}, [&](SimulatorClass& sim) {
+      sink.sim = &sim;
+      sim.trace->addPVModel(sim.TheModel);
+      sim.trace->AddTraceFile(&sink);
+    });
     EXPECT_EQ(sink.batches, 1 + 10);  // every boundary up to 10 still closed
-    if (fastVariable == 0) {
-      EXPECT_EQ(sentinel, 42.0);
-    }
     ASSERT_TRUE(f.binParsed);
-    ASSERT_EQ(f.records.size(), 1u);  // the report sent before the stop
-    EXPECT_EQ(Observations(f, fastVariable), (std::vector<double>{1.5}));
+    ASSERT_EQ(f.records.size(), 10u);  // one batch of the fast variable each
+    std::vector<double> expected(10, 0.0);
+    expected[0] = 1.5;
+    EXPECT_EQ(Observations(f, fastVariable), expected);
+    EXPECT_EQ(Observations(f, 1 - fastVariable), std::vector<double>{});
     EXPECT_EQ(ActionsFired(f.out), 2);
   }
 }

@@ -1,0 +1,172 @@
+#include "BaseClasses/VarnexSocket.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+
+#include "Platform/Socket.h"
+
+bool VarnexSocket::InitializeSocketLibrary() {
+  // Set before trying: a failed start-up is not retried.
+  static bool alreadyInitialized = false;
+  if (alreadyInitialized) return true;
+  alreadyInitialized = true;
+  int major = 0;
+  int minor = 0;
+  int code = platform::SocketLibraryStart(1, 1, &major, &minor);
+  if (code != 0) {
+    std::cerr << "Failure in enabling socket library: error= " << code << std::endl;
+    return false;
+  }
+  if (major != 1 || minor != 1) {
+    platform::SocketLibraryRelease();
+    std::cerr << "Requested bad version of WinSock" << std::endl;
+    std::cerr << "Request for version " << 1 << "." << 1 << " failed."
+              << "Received version " << major << "." << minor << " instead." << std::endl;
+    return false;
+  }
+  return true;
+}
+
+void VarnexSocket::Fail(const char* text) { ErrorString = text; }
+
+VarnexSocket::VarnexSocket(bool openFD) {
+  InitializeSocketLibrary();
+  if (!openFD) return;
+  _socket = platform::SocketCreate();
+  if (_socket == -1) {
+    Fail("error in socket creation");
+    std::cerr << ErrorString << std::endl;
+  }
+}
+
+VarnexSocket::~VarnexSocket() { Close(); }
+
+void VarnexSocket::Adopt(int fd) {
+  Close();
+  _socket = fd;
+  _sendFailed = false;
+}
+
+bool VarnexSocket::Bind(int port, bool reportFailure) {
+  if (platform::SocketBind(_socket, static_cast<unsigned short>(port)) == 0) return true;
+  int err = errno;
+  // A port in use (Linux 98, BSD 48) is what a port search expects.
+  if (err != 98 && err != 48) {
+    Fail("error in bind.  errno=");
+    if (reportFailure)
+      std::cerr << ErrorString << err << " (Port=" << port << ")" << std::endl;
+  }
+  errno = err;
+  return false;
+}
+
+int VarnexSocket::LocalPort() const {
+  return _socket == -1 ? -1 : platform::SocketLocalPort(_socket);
+}
+
+bool VarnexSocket::Listen(int queueSize) {
+  if (platform::SocketListen(_socket, queueSize) == 0) return true;
+  int err = errno;
+  Fail("error in listen");
+  std::cerr << ErrorString << err << std::endl;
+  return false;
+}
+
+bool VarnexSocket::Select(int millisec_timeout) {
+  _lastCallFailed = false;
+  int r = platform::SocketWaitReadable(_socket, millisec_timeout);
+  if (r > 0) return true;
+  if (r < 0) {
+    int err = errno;
+    _lastCallFailed = true;
+    Fail("error in select");
+    std::cerr << ErrorString << err << std::endl;
+  }
+  return false;
+}
+
+bool VarnexSocket::Accept(VarnexSocket& ret) {
+  ret.Close();
+  int c = platform::SocketAccept(_socket);
+  if (c == -1) {
+    Fail("error in accept: ");
+    std::cerr << ErrorString << std::endl;
+    return false;
+  }
+  ret._socket = c;
+  ret._sendFailed = false;
+  return true;
+}
+
+int VarnexSocket::Send(const char* buffer, int n) {
+  if (_sendFailed || _socket == -1) return -1;
+  int r = platform::SocketSendAll(_socket, buffer, n, SendTimeoutMs);
+  if (r < 0) _sendFailed = true;
+  return r;
+}
+
+int VarnexSocket::Recv(char* buffer, int n) {
+  if (n <= 0) return 0;
+  return platform::SocketRecv(_socket, buffer, n);
+}
+
+int VarnexSocket::RecvBlock(char* buffer, int n) {
+  _lastCallFailed = false;
+  int total = 0;
+  while (total < n) {
+    int r = platform::SocketRecv(_socket, buffer + total, n - total);
+    if (r < 0) _lastCallFailed = true;
+    if (r <= 0) break;
+    total += r;
+  }
+  return total;
+}
+
+int VarnexSocket::RecvBlock(char* buffer, int buflen, const char* endstr, int timeout_ms) {
+  _lastCallFailed = false;
+  int total = 0;
+  buffer[0] = '\0';
+  int endlen = static_cast<int>(std::strlen(endstr));
+  std::int64_t deadline = platform::MonotonicMs() + (timeout_ms > 0 ? timeout_ms : 0);
+  while (total < buflen) {
+    if (timeout_ms >= 0) {
+      std::int64_t left = deadline - platform::MonotonicMs();
+      int ready = left > 0 ? platform::SocketWaitReadable(_socket, static_cast<int>(left)) : 0;
+      if (ready <= 0) {
+        _lastCallFailed = true;
+        break;
+      }
+    }
+    int r = platform::SocketRecv(_socket, buffer + total, 1);
+    if (r < 0) _lastCallFailed = true;
+    if (r <= 0) break;
+    total += r;
+    buffer[total] = '\0';
+    if (total >= endlen && std::memcmp(buffer + total - endlen, endstr, endlen) == 0) break;
+  }
+  return total;
+}
+
+void VarnexSocket::Close() {
+  if (_socket == -1) return;
+  // A peer that has already gone (or a socket never connected) leaves
+  // nothing to shut down: not an error.
+  if (platform::SocketShutdown(_socket) != 0 && errno != ENOTCONN) {
+    int err = errno;
+    Fail("error in shutdown.  errno=");
+    std::cerr << ErrorString << err << std::endl;
+  }
+  platform::SocketClose(_socket);
+  _socket = -1;
+}
+
+bool VarnexSocket::Connect(const char* hostname, int port) {
+  if (platform::SocketConnect(_socket, hostname, static_cast<unsigned short>(port)) == 0)
+    return true;
+  int err = errno;
+  Fail("error in connect: errno=");
+  std::cerr << ErrorString << err << std::endl;
+  return false;
+}

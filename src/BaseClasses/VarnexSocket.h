@@ -1,0 +1,72 @@
+#ifndef VARNEXSOCKET_H
+#define VARNEXSOCKET_H
+
+// One TCP stream socket behind a small blocking interface: the listening
+// socket of the manager link, or the connection to the manager. A failing
+// start-up, socket creation, bind (except on a port in use), listen,
+// select, accept, shutdown or connect keeps a fixed error text in the object
+// and writes it on standard error; send and receive failures show only in
+// their results.
+class VarnexSocket {
+ public:
+  // A send that cannot pass a byte for this long has failed.
+  static const int SendTimeoutMs = 60000;
+
+  // With openFD, a new IPv4 stream socket; without, an empty object that
+  // Accept fills.
+  explicit VarnexSocket(bool openFD);
+  ~VarnexSocket();
+  VarnexSocket(const VarnexSocket&) = delete;
+  VarnexSocket& operator=(const VarnexSocket&) = delete;
+
+  // Binds to the port on every local address. A failure other than a port
+  // in use is written on standard error unless reportFailure is false (a
+  // port search reports once for all ports).
+  bool Bind(int port, bool reportFailure = true);
+  bool Listen(int queueSize);
+  // True only when the socket is readable within the time (0: a pure poll).
+  bool Select(int millisec_timeout);
+  // Accepts one pending connection into ret; on failure ret holds none.
+  bool Accept(VarnexSocket& ret);
+  // Sends all n bytes (short sends continued, never SIGPIPE); n, or -1 when
+  // the connection failed or stayed blocked for SendTimeoutMs. The first
+  // failure marks the link dead: every later send fails at once.
+  int Send(const char* buffer, int n);
+  int Recv(char* buffer, int n);
+  // Receives until n bytes have arrived, the peer closes or a receive fails;
+  // returns the bytes received.
+  int RecvBlock(char* buffer, int n);
+  // Receives, one byte at a time so that nothing after the terminator is
+  // taken, until the text ends with endstr, buflen bytes have arrived, the
+  // peer closes, a receive fails or timeout_ms (-1: no limit) has passed.
+  // buffer has room for buflen + 1 bytes and is NUL-terminated. Returns the
+  // bytes received.
+  int RecvBlock(char* buffer, int buflen, const char* endstr, int timeout_ms = -1);
+  // Shuts down and closes the socket; harmless without one.
+  void Close();
+  bool Connect(const char* hostname, int port);
+  const char* GetErrorString() const { return ErrorString; }
+
+  // Whether the latest Select or RecvBlock of this object failed (as
+  // opposed to timing out or finding the connection closed); the error
+  // text may stem from an earlier call.
+  bool LastCallFailed() const { return _lastCallFailed; }
+  bool LinkDead() const { return _sendFailed; }
+  bool HoldsSocket() const { return _socket != -1; }
+  // The port the socket is bound to, or -1.
+  int LocalPort() const;
+  // Takes over a connected descriptor (a socket pair in tests).
+  void Adopt(int fd);
+
+  static bool InitializeSocketLibrary();
+
+ private:
+  void Fail(const char* text);
+
+  int _socket = -1;
+  const char* ErrorString = nullptr;
+  bool _lastCallFailed = false;
+  bool _sendFailed = false;
+};
+
+#endif

@@ -1,0 +1,153 @@
+#include "Platform/Socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace platform {
+
+int SocketLibraryStart(int wantMajor, int wantMinor, int* gotMajor, int* gotMinor) {
+  // POSIX sockets need no start-up and grant whatever is asked.
+  *gotMajor = wantMajor;
+  *gotMinor = wantMinor;
+  return 0;
+}
+
+void SocketLibraryRelease() {}
+
+int SocketCreate() { return ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0); }
+
+int SocketBind(int fd, std::uint16_t port) {
+  sockaddr_in addr;
+  std::memset(&addr, 0, sizeof addr);
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_ANY);
+  addr.sin_port = htons(port);
+  return ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ? 0 : -1;
+}
+
+int SocketLocalPort(int fd) {
+  sockaddr_in addr;
+  socklen_t len = sizeof addr;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return -1;
+  return ntohs(addr.sin_port);
+}
+
+int SocketListen(int fd, int backlog) { return ::listen(fd, backlog); }
+
+int SocketWaitReadable(int fd, int timeoutMs) {
+  std::int64_t deadline = MonotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
+  for (;;) {
+    std::int64_t left = deadline - MonotonicMs();
+    if (left < 0) left = 0;
+    pollfd p;
+    p.fd = fd;
+    p.events = POLLIN;
+    p.revents = 0;
+    int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) return 0;
+    if (p.revents & POLLNVAL) {
+      errno = EBADF;
+      return -1;
+    }
+    return 1;  // data, a pending connection, the peer's end or an error to read
+  }
+}
+
+int SocketAccept(int fd) {
+  for (;;) {
+    sockaddr_in peer;
+    socklen_t len = sizeof peer;
+    int c = ::accept4(fd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    if (c < 0 && errno == EINTR) continue;
+    return c;
+  }
+}
+
+int SocketSendAll(int fd, const char* bytes, int n, int timeoutMs) {
+  int sent = 0;
+  std::int64_t deadline = MonotonicMs() + timeoutMs;
+  while (sent < n) {
+    ssize_t r = ::send(fd, bytes + sent, static_cast<std::size_t>(n - sent),
+                       MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (r > 0) {
+      sent += static_cast<int>(r);
+      deadline = MonotonicMs() + timeoutMs;  // the limit is on a send that makes no progress
+      continue;
+    }
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      std::int64_t left = deadline - MonotonicMs();
+      if (left <= 0) {
+        errno = ETIMEDOUT;
+        return -1;
+      }
+      pollfd p;
+      p.fd = fd;
+      p.events = POLLOUT;
+      p.revents = 0;
+      int w = ::poll(&p, 1, static_cast<int>(left));
+      if (w < 0 && errno != EINTR) return -1;
+      continue;
+    }
+    if (r == 0) errno = EPIPE;
+    return -1;
+  }
+  return n;
+}
+
+int SocketRecv(int fd, char* buffer, int n) {
+  for (;;) {
+    ssize_t r = ::recv(fd, buffer, static_cast<std::size_t>(n), 0);
+    if (r < 0 && errno == EINTR) continue;
+    return static_cast<int>(r);
+  }
+}
+
+int SocketShutdown(int fd) { return ::shutdown(fd, SHUT_RDWR); }
+
+void SocketClose(int fd) {
+  // A close cut short by a signal has still released the descriptor on
+  // Linux: it is never retried.
+  ::close(fd);
+}
+
+int SocketPair(int fds[2]) { return ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds); }
+
+int SocketConnect(int fd, const char* hostname, std::uint16_t port) {
+  addrinfo hints;
+  std::memset(&hints, 0, sizeof hints);
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(hostname, nullptr, &hints, &found) != 0 || found == nullptr) {
+    errno = EHOSTUNREACH;
+    return -1;
+  }
+  sockaddr_in addr;
+  std::memcpy(&addr, found->ai_addr, sizeof addr);
+  ::freeaddrinfo(found);
+  addr.sin_port = htons(port);
+  // Not retried on EINTR: the connection then goes on in the background.
+  return ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 ? 0 : -1;
+}
+
+std::int64_t MonotonicMs() {
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+long ProcessId() { return static_cast<long>(::getpid()); }
+
+}  // namespace platform

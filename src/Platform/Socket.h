@@ -1,0 +1,54 @@
+#ifndef GPUSIM_PLATFORM_SOCKET_H
+#define GPUSIM_PLATFORM_SOCKET_H
+
+#include <cstdint>
+
+// The POSIX calls behind the engine's socket wrapper: IPv4 TCP stream
+// sockets, one descriptor each (-1 for none). Every call retries on EINTR
+// and reports a failure as -1 with errno set, unless it says otherwise.
+
+namespace platform {
+
+// Starts the socket library asking for a version; 0 on success, with the
+// version granted. This platform needs no start-up: it always succeeds.
+int SocketLibraryStart(int wantMajor, int wantMinor, int* gotMajor, int* gotMinor);
+void SocketLibraryRelease();
+
+// A new IPv4 stream socket, closed on exec.
+int SocketCreate();
+// Binds to the port on every local IPv4 address; 0 asks the system for a
+// free port. 0 on success.
+int SocketBind(int fd, std::uint16_t port);
+// The local port a bound socket holds, or -1.
+int SocketLocalPort(int fd);
+int SocketListen(int fd, int backlog);
+// Waits up to timeoutMs (0: a pure poll) until the socket is readable (a
+// listening socket: a connection is pending; a connection: data or its end).
+// 1 readable, 0 time up, -1 failure. A wait cut short by a signal goes on
+// for the time left.
+int SocketWaitReadable(int fd, int timeoutMs);
+// Accepts one pending connection; the peer's address is dropped.
+int SocketAccept(int fd);
+// Sends all n bytes, continuing short sends, never raising SIGPIPE. Fails
+// when the connection fails or no byte can go for timeoutMs. Returns n or -1.
+int SocketSendAll(int fd, const char* bytes, int n, int timeoutMs);
+// One receive of at most n bytes: the count, 0 when the peer has closed the
+// connection, -1 on failure.
+int SocketRecv(int fd, char* buffer, int n);
+// Shuts both directions down; 0, or -1 with errno (ENOTCONN when the peer
+// has gone).
+int SocketShutdown(int fd);
+void SocketClose(int fd);
+// A connected pair of local stream sockets (for tests); 0 on success.
+int SocketPair(int fds[2]);
+// Resolves an IPv4 host name and connects; 0 on success.
+int SocketConnect(int fd, const char* hostname, std::uint16_t port);
+
+// Milliseconds on a clock that never goes back (deadlines).
+std::int64_t MonotonicMs();
+// This process's id.
+long ProcessId();
+
+}  // namespace platform
+
+#endif

@@ -1,0 +1,196 @@
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+
+#include "BaseClasses/VarnexQueue.h"
+#include "BaseClasses/VarnexSocket.h"
+#include "Platform/NewFile.h"
+#include "Platform/Socket.h"
+#include "Simulator/DataPacket.h"
+#include "Simulator/ManagerCommands.h"
+#include "Simulator/OutputPolicy.h"
+#include "Simulator/ResultFiles.h"
+#include "Simulator/SimulatorClass.h"
+
+// The simulator as a TCP server for the simulation manager: the wait for
+// its connection and the commands it sends before every report.
+
+VarnexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout_ms) {
+  delete ConnectionSocket;
+  ConnectionSocket = new VarnexSocket(true);
+  // A socket that cannot be created has said so on standard error.
+  if (!ConnectionSocket->HoldsSocket()) return nullptr;
+
+  // The first port from -p upward that can be bound, in 16-bit unsigned
+  // arithmetic: it stops at 65535 and never wraps. Port 0 asks the system
+  // for a free port. Ports refused for another reason than being in use
+  // are reported once for the whole search.
+  const std::uint16_t first = static_cast<std::uint16_t>(SocketPort);
+  std::uint16_t port = first;
+  int lastError = 0;
+  for (;;) {
+    if (ConnectionSocket->Bind(port, false)) break;
+    lastError = errno;
+    if (port == 65535) {
+      std::cout.flush();
+      std::cerr << "ERROR: No port from " << first
+                << " to 65535 can be bound for the simulation manager";
+      if (lastError != 0) std::cerr << ": " << std::strerror(lastError);
+      std::cerr << std::endl;
+      return nullptr;
+    }
+    port++;
+  }
+  int bound = ConnectionSocket->LocalPort();
+  if (bound > 0) port = static_cast<std::uint16_t>(bound);
+  SocketPort = static_cast<short>(port);
+
+  // What the manager waits for.
+  std::cout << "REGISTER:  Port: [" << static_cast<unsigned>(port) << "]" << std::endl;
+  std::cout.flush();
+
+  if (!ConnectionSocket->Listen(100)) return nullptr;
+
+  // The wait is a deadline on a clock that never goes back: a poll that
+  // returns early does not shorten it.
+  const std::int64_t deadline = platform::MonotonicMs() + (timeout_ms > 0 ? timeout_ms : 0);
+  VarnexSocket* manager = new VarnexSocket(false);
+  bool connected = false;
+  bool waitFailed = false;
+  while (SimControl == 0 && !connected) {
+    int wait = AcceptSelectDelay;
+    if (timeout_ms != -1) {
+      std::int64_t left = deadline - platform::MonotonicMs();
+      if (left <= 0) break;
+      if (left < wait) wait = static_cast<int>(left);
+    }
+    if (!ConnectionSocket->Select(wait)) {
+      if (ConnectionSocket->LastCallFailed()) {
+        waitFailed = true;  // said on standard error
+        break;
+      }
+      continue;
+    }
+    if (!ConnectionSocket->Accept(*manager)) continue;
+    // A connection that cannot take the greeting is not the manager: it is
+    // closed and the wait goes on for the time left.
+    if (SendHelloMessage(*manager, -1, 1))
+      connected = true;
+    else
+      manager->Close();
+  }
+
+  if (!connected) {
+    delete manager;
+    if (SimControl == 0 && !waitFailed) {
+      std::cout.flush();
+      std::cerr << "ERROR: No simulation manager connected within " << timeout_ms / 1000
+                << " s; no replication was run" << std::endl;
+    }
+    return nullptr;
+  }
+  // One manager only: a second client is refused rather than left waiting.
+  ConnectionSocket->Close();
+  return manager;
+}
+
+void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
+  if (ms == nullptr) return;
+  ManagerCommand command;
+  switch (ReadManagerCommand(*ms, ReadSelectDelay, command)) {
+    case ManagerCommand::Nothing:
+      return;
+    case ManagerCommand::SelectFailed:
+      std::cout << "Error reading socket 'select'... Exiting." << std::endl;
+      SimControl = 2;
+      return;
+    case ManagerCommand::ReadFailed:
+      std::cout << "Error reading socket 'read'... Exiting." << std::endl;
+      SimControl = 2;
+      return;
+    case ManagerCommand::Ping:
+      if (!SendHelloMessage(*ms, -1, 1)) SimControl = 2;
+      return;
+    case ManagerCommand::Quit:
+      std::cout << "SOCKET::Quit" << std::endl;
+      SendHelloMessage(*ms, -2, 2);
+      SimControl = 2;
+      return;
+    case ManagerCommand::Invalid:
+      std::cout.flush();
+      std::cerr << "!! Invalid Response Received by Client " << std::endl;
+      std::cerr << "!! Simulation" << std::endl;
+      return;
+    case ManagerCommand::SwitchIncomplete:
+      std::cout.flush();
+      std::cerr << "ERROR: The simulation manager's switch to a binary result file did not end"
+                   " in \";;\" within " << SwitchTextCapacity << " bytes and "
+                << SwitchTextTimeoutMs / 1000 << " s; no file is made" << std::endl;
+      break;
+    case ManagerCommand::Switch:
+      // The link closes right after: a failed answer changes nothing else.
+      SendHelloMessage(*ms, -1, 3);
+      if (BinFilename == nullptr && command.name[0] != '\0') {
+        // Only a new regular file: nothing that exists (another file, the
+        // run's own outputs, a pipe, a device) is opened or truncated. A
+        // refused file changes nothing but the link, the limit included.
+        int reason = CreateNewRegularFile(command.name);
+        if (reason == 0) {
+          FileBin = CreateBinFile(command.name);
+          if (FileBin != nullptr && FileBin->fail()) {
+            ReportUnwrittenFile("binary", command.name);
+            delete FileBin;
+            FileBin = nullptr;
+          }
+        }
+        if (reason == 0 && FileBin != nullptr) {
+          std::size_t n = std::strlen(command.name);
+          BinFilename = new char[n + 1];
+          std::memcpy(BinFilename, command.name, n + 1);
+          MaxNumOfBatches = command.limit;
+          // Reports made under the new limit fit every packet.
+          int capacity = ReportSize;
+          if (MaxNumOfBatches > 0 && MaxNumOfBatches < capacity) capacity = MaxNumOfBatches;
+          GrowPacketsOf(*this, capacity);
+        } else if (reason == EEXIST) {
+          std::cout.flush();
+          std::cerr << "ERROR: The simulation manager's binary result file " << command.name
+                    << " exists already; it is left untouched and no file is made" << std::endl;
+        } else if (reason != 0) {
+          ReportUncreatableResultFile("binary", command.name, reason);
+        }
+      } else if (BinFilename == nullptr) {
+        std::cout.flush();
+        std::cerr << "ERROR: The simulation manager's switch names no binary result file;"
+                     " no file is made" << std::endl;
+      }
+      break;
+  }
+  // After a switch the reports go to the result files only.
+  delete SimMgrSocket;
+  SimMgrSocket = nullptr;
+  if (FileBin == nullptr && FileCSV == nullptr) {
+    std::cout.flush();
+    std::cerr << "ERROR: No result file is left to write the reports to; the run ends"
+              << std::endl;
+    NoOutputLeft = true;
+    SimControl = 2;
+  }
+}
+
+void SimulatorClass::ListenToSimMgrLoop(VarnexSocket* ms) {
+  while (SimControl == 0 && SimMgrSocket != nullptr) ListenToSimMgr(ms);
+}
+
+void SimulatorClass::SocketThreadFunc() {
+  if (SimControl != 0) return;
+  if (SimMgrSocket == nullptr) SimMgrSocket = WaitForSimMgrConnection(-1);
+  if (SimMgrSocket != nullptr) ListenToSimMgrLoop(SimMgrSocket);
+}
+
+vulong SimulatorClass::StaticSocketThreadFunc(void* simulator) {
+  static_cast<SimulatorClass*>(simulator)->SocketThreadFunc();
+  return 0;
+}

@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ScriptedManager.h"
+#include "Simulator/GpusimProcess.h"
+
+// The real gpusim served by a scripted simulation manager over loopback.
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) n++;
+  return n;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// A CSV file: its observation lines and the BATCHES of its closing line.
+struct Csv {
+  long long observations = 0;
+  long long batches = -1;
+  bool closed = false;
+};
+Csv ReadCsv(const std::string& path) {
+  Csv c;
+  std::istringstream in(ReadFile(path));
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("#META_DATA,BATCHES=", 0) == 0) {
+      c.closed = true;
+      c.batches = std::atoll(line.c_str() + 19);
+    } else if (!line.empty() && line[0] != '#') {
+      c.observations++;
+    }
+  }
+  return c;
+}
+
+// Observations per variable of a data record (the same for every variable).
+long long PerVariable(const LinkMessage& m) {
+  return m.blockList.empty() ? 0 : static_cast<long long>(m.blockList[0].values.size());
+}
+
+// The result files hold every report the run made: the binary file's
+// records fill it exactly, its header and the CSV closing line show the
+// replications those records hold, and the CSV has 12 lines for each.
+void ExpectCompleteFiles(const std::string& dir, const std::string& csv, const std::string& bin) {
+  long long fromBin = -1;
+  if (!bin.empty()) {
+    std::string file = ReadFile(dir + "/" + bin);
+    std::vector<LinkMessage> records;
+    ASSERT_TRUE(BinRecords(file, records)) << "records fill the binary file";
+    fromBin = 0;
+    for (const LinkMessage& r : records) fromBin += PerVariable(r);
+    EXPECT_EQ(fromBin, HeaderField(file.substr(0, 256), "BATCHES="));
+  }
+  if (!csv.empty()) {
+    Csv c = ReadCsv(dir + "/" + csv);
+    EXPECT_TRUE(c.closed);
+    EXPECT_EQ(c.observations, 12 * c.batches);
+    if (fromBin >= 0) {
+      EXPECT_EQ(fromBin, c.batches);
+    }
+  }
+}
+
+// A run long enough (a fraction of a second) for a command sent right after
+// connecting to reach one of its polls before it ends.
+const char* const kLongRun = "50000";
+
+std::vector<LinkMessage> Split(const std::string& stream) {
+  std::vector<LinkMessage> messages;
+  EXPECT_TRUE(SplitMessages(stream, messages)) << "the link carries whole messages";
+  return messages;
+}
+
+}  // namespace
+
+TEST(ManagerLink, ServesAWholeRunAndTheBinaryFileHoldsWhatItSent) {
+  std::string dir = MakeTempDir();
+  ScriptedManager m({"-n", "2", "-N", "25", "-c", "7", "-b", "out.bin", "-a", "out.csv"}, dir);
+  ASSERT_GT(m.WaitForPort(), 0) << m.Out() << m.Err();
+  ASSERT_TRUE(m.Connect());
+
+  std::string greeting;
+  ASSERT_TRUE(m.ReadExactly(10, greeting));
+  std::uint32_t pid = static_cast<std::uint32_t>(m.Pid());
+  EXPECT_EQ(Bytes({0, 0, 0, 10, 0xFF, 0x01, static_cast<int>(pid >> 24) & 0xFF,
+                   static_cast<int>(pid >> 16) & 0xFF, static_cast<int>(pid >> 8) & 0xFF,
+                   static_cast<int>(pid & 0xFF)}),
+            greeting);
+
+  LinkMessage first;
+  ASSERT_TRUE(m.ReadMessage(first));
+  // One manager: once it is connected the port takes no other client.
+  {
+    int other = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<std::uint16_t>(m.Port()));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_NE(0, connect(other, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+    close(other);
+  }
+  bool closed = false;
+  std::string rest = m.ReadToEnd(&closed);
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(0, m.Wait()) << m.Err();
+
+  std::vector<LinkMessage> messages = Split(first.bytes + rest);
+  ASSERT_EQ(26u, messages.size());
+  std::string sentData;
+  for (int r = 0; r < 13; r++) {
+    SCOPED_TRACE("report " + std::to_string(r + 1));
+    const LinkMessage& cpu = messages[2 * r];
+    const LinkMessage& data = messages[2 * r + 1];
+    ASSERT_EQ(LinkMessage::CpuTime, cpu.kind);
+    EXPECT_EQ(16u, cpu.bytes.size());
+    EXPECT_EQ(Bytes({0, 0, 0, 12, 0xFE, 7, 0, 0}), cpu.bytes.substr(0, 8));
+    EXPECT_GE(cpu.seconds, 0.0);
+    if (r > 0) {
+      EXPECT_GE(cpu.seconds, messages[2 * r - 2].seconds);
+    }
+    ASSERT_EQ(LinkMessage::Data, data.kind);
+    EXPECT_EQ(7, data.clientId);
+    EXPECT_EQ(0, data.experiment);
+    ASSERT_EQ(12, data.blocks);
+    std::size_t n = (r < 12) ? 2 : 1;
+    EXPECT_EQ(9 + 12 * 7 + 8 * 12 * n, data.bytes.size());
+    for (int v = 0; v < 12; v++) {
+      EXPECT_EQ(v, data.blockList[v].variable);
+      EXPECT_EQ(1, data.blockList[v].kind);
+      EXPECT_EQ(n, data.blockList[v].values.size());
+    }
+    sentData += data.bytes;
+  }
+  // The first ten reports go out one pass each; the 11th and 12th wait and
+  // leave with the last in one pass, with its CPU seconds.
+  EXPECT_EQ(messages[20].seconds, messages[24].seconds);
+  EXPECT_EQ(messages[22].seconds, messages[24].seconds);
+
+  std::string bin = ReadFile(dir + "/out.bin");
+  ASSERT_GE(bin.size(), 256u);
+  EXPECT_EQ(sentData, bin.substr(256));
+  EXPECT_EQ(25, HeaderField(bin.substr(0, 256), "BATCHES="));
+  ExpectCompleteFiles(dir, "out.csv", "out.bin");
+
+  std::string out = m.Out();
+  EXPECT_EQ(1u, Count(out, "REGISTER:  Port: ["));
+  EXPECT_TRUE(Contains(out, "REGISTER:  Port: [" + std::to_string(m.Port()) + "]\n"));
+  EXPECT_TRUE(Contains(out, "Actions fired: 1400\n"));
+  EXPECT_TRUE(Contains(out, "SIMULATOR::MAIN()-GOOD EXIT"));
+}
+
+TEST(ManagerLink, PingIsAnsweredAndAQuitAfterTheTenthReportLosesNoReport) {
+  std::string dir = MakeTempDir();
+  // No -N: only the manager ends this run.
+  ScriptedManager m({"-n", "2", "-a", "out.csv", "-b", "out.bin"}, dir);
+  ASSERT_GT(m.WaitForPort(), 0);
+  ASSERT_TRUE(m.Connect());
+  ASSERT_TRUE(m.Send(Bytes({1})));
+
+  std::vector<LinkMessage> received;
+  int data = 0;
+  while (data < 10) {
+    LinkMessage msg;
+    ASSERT_TRUE(m.ReadMessage(msg)) << m.Err();
+    if (msg.kind == LinkMessage::Data) data++;
+    received.push_back(msg);
+  }
+  ASSERT_TRUE(m.Send(Bytes({2})));
+  bool closed = false;
+  std::string rest = m.ReadToEnd(&closed);
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(0, m.Wait()) << m.Err();
+
+  std::vector<LinkMessage> after = Split(rest);
+  received.insert(received.end(), after.begin(), after.end());
+  std::vector<std::string> sent;
+  int pings = 0;
+  int quitAnswers = 0;
+  for (const LinkMessage& msg : received) {
+    if (msg.kind == LinkMessage::Data) sent.push_back(msg.bytes);
+    if (msg.kind == LinkMessage::Hello) {
+      EXPECT_EQ(static_cast<std::uint32_t>(m.Pid()), msg.pid);
+    }
+    if (msg.kind == LinkMessage::Hello && msg.marker == -1) {
+      EXPECT_EQ(1, msg.code);
+      pings++;
+    }
+    if (msg.kind == LinkMessage::Hello && msg.marker == -2) {
+      EXPECT_EQ(2, msg.code);
+      quitAnswers++;
+    }
+  }
+  EXPECT_EQ(2, pings) << "the greeting and the ping's answer";
+  EXPECT_EQ(1, quitAnswers);
+  ASSERT_EQ(LinkMessage::Hello, received.back().kind) << "nothing is sent after the quit answer";
+
+  // Every report made is in the files, the one of the quit included; the
+  // manager got the first of them.
+  std::vector<LinkMessage> records;
+  ASSERT_TRUE(BinRecords(ReadFile(dir + "/out.bin"), records));
+  ASSERT_GT(records.size(), sent.size());
+  for (std::size_t i = 0; i < sent.size(); i++) EXPECT_EQ(sent[i], records[i].bytes);
+  for (const LinkMessage& r : records) EXPECT_EQ(2, PerVariable(r));
+  ExpectCompleteFiles(dir, "out.csv", "out.bin");
+  EXPECT_TRUE(Contains(m.Out(), "SOCKET::Quit\n"));
+}
+
+TEST(ManagerLink, SwitchMakesANewBinaryFileWithANewLimitAndClosesTheLink) {
+  std::string dir = MakeTempDir();
+  ScriptedManager m({"-n", "2", "-a", "out.csv"}, dir);
+  ASSERT_GT(m.WaitForPort(), 0);
+  ASSERT_TRUE(m.Connect());
+  // The terminator arrives in two pieces.
+  ASSERT_TRUE(m.Send(Bytes({3}) + "sw.bin;6;"));
+  usleep(200 * 1000);
+  ASSERT_TRUE(m.Send(";"));
+  bool closed = false;
+  std::string stream = m.ReadToEnd(&closed);
+  EXPECT_TRUE(closed) << "the link closes after the answer";
+  ASSERT_EQ(0, m.Wait()) << m.Err();
+
+  std::vector<LinkMessage> messages = Split(stream);
+  ASSERT_GE(messages.size(), 2u);
+  EXPECT_EQ(Bytes({0, 0, 0, 10, 0xFF, 0x03}), messages.back().bytes.substr(0, 6));
+  ExpectCompleteFiles(dir, "out.csv", "");
+  Csv csv = ReadCsv(dir + "/out.csv");
+  EXPECT_GE(csv.batches, 6) << "the switch's limit ends the run";
+  // The new file holds the reports written after it was made (the one of
+  // the switch's poll at least); its header shows the run's total.
+  std::string file = ReadFile(dir + "/sw.bin");
+  std::vector<LinkMessage> records;
+  ASSERT_TRUE(BinRecords(file, records));
+  ASSERT_FALSE(records.empty());
+  long long held = 0;
+  for (const LinkMessage& r : records) held += PerVariable(r);
+  EXPECT_LE(held, csv.batches);
+  EXPECT_EQ(csv.batches, HeaderField(file.substr(0, 256), "BATCHES="));
+  EXPECT_EQ("", m.Err().substr(0, m.Err().find("SIMULATOR::MAIN()-GOOD EXIT")));
+}
+
+TEST(ManagerLink, SwitchWithABinaryFileGivenOnlyClosesTheLink) {
+  std::string dir = MakeTempDir();
+  ScriptedManager m({"-n", "500", "-N", kLongRun, "-b", "out.bin"}, dir);
+  ASSERT_GT(m.WaitForPort(), 0);
+  ASSERT_TRUE(m.Connect());
+  ASSERT_TRUE(m.Send(Bytes({3}) + "sw.bin;6;;"));
+  bool closed = false;
+  std::string stream = m.ReadToEnd(&closed);
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(0, m.Wait()) << m.Err();
+  std::vector<LinkMessage> messages = Split(stream);
+  EXPECT_EQ(Bytes({0, 0, 0, 10, 0xFF, 0x03}), messages.back().bytes.substr(0, 6));
+  EXPECT_FALSE(Exists(dir + "/sw.bin"));
+  EXPECT_EQ(std::atoll(kLongRun),
+            HeaderField(ReadFile(dir + "/out.bin").substr(0, 256), "BATCHES="))
+      << "the limit stays the command line's";
+  ExpectCompleteFiles(dir, "", "out.bin");
+}
+
+// A switch that cannot make a new file makes none and touches nothing; the
+// run goes on to its files, or ends with status 1 when none is left.
+TEST(ManagerLink, RefusedSwitchFilesAreNeverOpened) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool withCsv;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"an existing file", "other.bin;5;;", true, 0, "exists already"},
+      {"the run's own CSV file", "out.csv;5;;", true, 0, "exists already"},
+      {"an empty name", ";50;;", true, 0, "names no binary result file"},
+      {"a FIFO, with no result file left", "pipe;;", false, 1, "exists already"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = MakeTempDir();
+    WriteFile(dir + "/other.bin", "keep me");
+    ASSERT_EQ(0, mkfifo((dir + "/pipe").c_str(), 0644));
+    std::vector<std::string> args = {"-n", "500"};
+    if (c.withCsv) args.insert(args.end(), {"-N", kLongRun, "-a", "out.csv"});
+    ScriptedManager m(args, dir);
+    ASSERT_GT(m.WaitForPort(), 0);
+    ASSERT_TRUE(m.Connect());
+    ASSERT_TRUE(m.Send(Bytes({3}) + c.text));
+    bool closed = false;
+    m.ReadToEnd(&closed);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(c.status, m.Wait());
+    std::string err = m.Err();
+    EXPECT_TRUE(Contains(err, c.err)) << err;
+    EXPECT_EQ("keep me", ReadFile(dir + "/other.bin"));
+    EXPECT_FALSE(Exists(dir + "/50"));
+    if (c.withCsv) {
+      Csv csv = ReadCsv(dir + "/out.csv");
+      EXPECT_EQ(std::atoll(kLongRun), csv.batches) << "the limit stays the command line's";
+      ExpectCompleteFiles(dir, "out.csv", "");
+    } else {
+      EXPECT_TRUE(Contains(err, "ERROR: No result file is left")) << err;
+      EXPECT_FALSE(Contains(err, "GOOD EXIT"));
+    }
+  }
+}
+
+TEST(ManagerLink, AnInvalidCommandByteIsReportedAndTheRunGoesOn) {
+  std::string dir = MakeTempDir();
+  ScriptedManager m({"-n", "500", "-N", kLongRun}, dir);
+  ASSERT_GT(m.WaitForPort(), 0);
+  ASSERT_TRUE(m.Connect());
+  ASSERT_TRUE(m.Send(Bytes({9})));
+  bool closed = false;
+  std::string stream = m.ReadToEnd(&closed);
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(0, m.Wait());
+  std::vector<LinkMessage> messages = Split(stream);
+  EXPECT_EQ(1u + 2 * 100, messages.size()) << "the greeting and 100 reports, no answer";
+  EXPECT_TRUE(Contains(m.Err(), "!! Invalid Response Received by Client \n!! Simulation\n"))
+      << m.Err();
+}
+
+// A manager that goes away ends the run through the failed sends: no hang,
+// a good exit, and every report in the files.
+TEST(ManagerLink, AManagerThatDisconnectsStopsTheRunWithCompleteFiles) {
+  for (std::size_t readBeforeClosing : {std::size_t{10}, std::size_t{10 + 16 + 40}}) {
+    SCOPED_TRACE(readBeforeClosing);
+    std::string dir = MakeTempDir();
+    // No -N: only the lost link ends this run.
+    ScriptedManager m({"-n", "2", "-a", "out.csv", "-b", "out.bin"}, dir);
+    ASSERT_GT(m.WaitForPort(), 0);
+    ASSERT_TRUE(m.Connect());
+    std::string bytes;
+    ASSERT_TRUE(m.ReadExactly(readBeforeClosing, bytes));
+    m.CloseLink();
+    EXPECT_EQ(0, m.Wait()) << m.Err();
+    ExpectCompleteFiles(dir, "out.csv", "out.bin");
+    EXPECT_GT(ReadCsv(dir + "/out.csv").batches, 0);
+    EXPECT_TRUE(Contains(m.Out(), "Actions fired: "));
+  }
+}
+
+TEST(ManagerLink, ABusyPortIsPassedOverForTheNextOne) {
+  int busy = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_ANY);
+  addr.sin_port = 0;
+  ASSERT_EQ(0, bind(busy, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+  ASSERT_EQ(0, listen(busy, 1));
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(0, getsockname(busy, reinterpret_cast<sockaddr*>(&addr), &len));
+  int port = ntohs(addr.sin_port);
+
+  std::string dir = MakeTempDir();
+  ScriptedManager m({"-n", "2", "-N", "4"}, dir, std::to_string(port));
+  int announced = m.WaitForPort();
+  EXPECT_GT(announced, port);
+  EXPECT_LT(announced, port + 50);
+  ASSERT_TRUE(m.Connect());
+  bool closed = false;
+  m.ReadToEnd(&closed);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(0, m.Wait());
+  EXPECT_EQ("", m.Err().substr(0, m.Err().find("SIMULATOR::MAIN()-GOOD EXIT")))
+      << "a port in use is passed over silently";
+  close(busy);
+}
+
+// The wait is 60 s: this test takes that long.
+TEST(ManagerLink, NoManagerWithinTheWaitEndsWithStatusOneAndNoFileTouched) {
+  std::string dir = MakeTempDir();
+  WriteFile(dir + "/old.csv", "earlier results\n");
+  ScriptedManager m({"-N", "2", "-a", "old.csv", "-b", "new.bin"}, dir, "0", 150);
+  ASSERT_GT(m.WaitForPort(), 0);
+  EXPECT_EQ(1, m.Wait());
+  std::string err = m.Err();
+  EXPECT_EQ(0u, err.rfind("ERROR: No simulation manager connected within 60 s", 0)) << err;
+  EXPECT_EQ(1u, Count(err, "\n")) << err;
+  EXPECT_EQ(1u, Count(m.Out(), "REGISTER:  Port: ["));
+  EXPECT_FALSE(Contains(m.Out(), "Actions fired"));
+  EXPECT_EQ("earlier results\n", ReadFile(dir + "/old.csv"));
+  EXPECT_FALSE(Exists(dir + "/new.bin"));
+}
+
+// A switch whose text never ends is given up after 10 s: no file, the link
+// closed, and the run goes on to its other result file.
+TEST(ManagerLink, ASwitchTextThatNeverEndsIsGivenUpAfterTenSeconds) {
+  std::string dir = MakeTempDir();
+  ScriptedManager m({"-n", "500", "-N", kLongRun, "-a", "out.csv"}, dir);
+  ASSERT_GT(m.WaitForPort(), 0);
+  ASSERT_TRUE(m.Connect());
+  ASSERT_TRUE(m.Send(Bytes({3}) + "late.bin;5;"));
+  bool closed = false;
+  m.ReadToEnd(&closed, 40000);
+  EXPECT_TRUE(closed) << "the link is closed";
+  EXPECT_EQ(0, m.Wait());
+  EXPECT_TRUE(Contains(m.Err(), "did not end in \";;\"")) << m.Err();
+  EXPECT_FALSE(Exists(dir + "/late.bin"));
+  EXPECT_EQ(std::atoll(kLongRun), ReadCsv(dir + "/out.csv").batches);
+  ExpectCompleteFiles(dir, "out.csv", "");
+}
+
+// The search stops at 65535 (it never wraps to low ports): with that port
+// taken nothing is bound, one line says so, and no result file is made.
+TEST(ManagerLink, APortSearchThatBindsNothingEndsWithOneLine) {
+  int busy = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_ANY);
+  addr.sin_port = htons(65535);
+  // Taken by another program already: just as good.
+  if (bind(busy, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) listen(busy, 1);
+
+  std::string dir = MakeTempDir();
+  GpusimResult r = RunGpusim({"-w", "-p", "65535", "-N", "2", "-a", "out.csv"}, dir, "", 30);
+  close(busy);
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ("ERROR: No port from 65535 to 65535 can be bound for the simulation manager: "
+            "Address already in use\n",
+            r.err);
+  EXPECT_FALSE(Contains(r.out, "REGISTER"));
+  EXPECT_FALSE(Exists(dir + "/out.csv"));
+}

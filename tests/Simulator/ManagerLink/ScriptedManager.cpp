@@ -1,0 +1,272 @@
+#include "ScriptedManager.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <regex>
+#include <stdexcept>
+
+#include "Simulator/GpusimProcess.h"
+
+#ifndef GPUSIM_EXE
+#error "GPUSIM_EXE must name the gpusim executable"
+#endif
+
+namespace {
+
+std::int64_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::uint32_t U32(const std::string& s, std::size_t at) {
+  return (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) << 24) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 3]));
+}
+int I16(const std::string& s, std::size_t at) {
+  return static_cast<std::int16_t>((static_cast<unsigned char>(s[at]) << 8) |
+                                   static_cast<unsigned char>(s[at + 1]));
+}
+double F64(const std::string& s, std::size_t at) {
+  std::uint64_t v = (static_cast<std::uint64_t>(U32(s, at)) << 32) | U32(s, at + 4);
+  double d;
+  std::memcpy(&d, &v, sizeof d);
+  return d;
+}
+
+// Parses one message starting at `at`; its length, or 0 when malformed.
+std::size_t ParseOne(const std::string& s, std::size_t at, LinkMessage& m) {
+  if (s.size() - at < 4) return 0;
+  std::uint32_t len = U32(s, at);
+  if (len == 10) {  // hello or answer
+    if (s.size() - at < 10) return 0;
+    m.kind = LinkMessage::Hello;
+    m.marker = static_cast<signed char>(s[at + 4]);
+    m.code = static_cast<signed char>(s[at + 5]);
+    m.pid = U32(s, at + 6);
+    m.bytes = s.substr(at, 10);
+    return 10;
+  }
+  if (len == 12) {  // CPU time: 16 bytes in all
+    if (s.size() - at < 16 || static_cast<signed char>(s[at + 4]) != -2) return 0;
+    m.kind = LinkMessage::CpuTime;
+    m.clientId = static_cast<signed char>(s[at + 5]);
+    m.experiment = I16(s, at + 6);
+    m.seconds = F64(s, at + 8);
+    m.bytes = s.substr(at, 16);
+    return 16;
+  }
+  if (len < 9 || s.size() - at < len) return 0;
+  m.kind = LinkMessage::Data;
+  m.bytes = s.substr(at, len);
+  m.clientId = static_cast<signed char>(s[at + 4]);
+  m.experiment = I16(s, at + 5);
+  m.blocks = I16(s, at + 7);
+  std::size_t p = at + 9;
+  for (int b = 0; b < m.blocks; b++) {
+    if (p + 7 > at + len) return 0;
+    LinkMessage::Block block;
+    block.variable = I16(s, p);
+    block.kind = static_cast<signed char>(s[p + 2]);
+    std::uint32_t n = U32(s, p + 3);
+    p += 7;
+    if (p + 8ull * n > at + len) return 0;
+    for (std::uint32_t k = 0; k < n; k++, p += 8) block.values.push_back(F64(s, p));
+    m.blockList.push_back(block);
+  }
+  return p == at + len ? len : 0;
+}
+
+}  // namespace
+
+bool SplitMessages(const std::string& stream, std::vector<LinkMessage>& out) {
+  std::size_t at = 0;
+  while (at < stream.size()) {
+    LinkMessage m;
+    std::size_t n = ParseOne(stream, at, m);
+    if (n == 0) return false;
+    out.push_back(m);
+    at += n;
+  }
+  return true;
+}
+
+bool BinRecords(const std::string& file, std::vector<LinkMessage>& out) {
+  if (file.size() < 256) return false;
+  std::string body = file.substr(256);
+  std::size_t at = 0;
+  while (at < body.size()) {
+    LinkMessage m;
+    if (body.size() - at < 9) return false;
+    std::size_t n = ParseOne(body, at, m);
+    if (n == 0 || m.kind != LinkMessage::Data) return false;
+    out.push_back(m);
+    at += n;
+  }
+  return true;
+}
+
+long long HeaderField(const std::string& text, const std::string& field) {
+  std::size_t p = text.find(field);
+  if (p == std::string::npos) return -1;
+  return std::atoll(text.c_str() + p + field.size());
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+ScriptedManager::ScriptedManager(const std::vector<std::string>& args, const std::string& dir,
+                                 const std::string& port, int timeoutSeconds)
+    : _dir(dir) {
+  std::vector<std::string> all = {GPUSIM_EXE, "-w", "-p", port};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::string outPath = dir + "/.stdout";
+  std::string errPath = dir + "/.stderr";
+  _pid = fork();
+  if (_pid < 0) throw std::runtime_error("fork failed");
+  if (_pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    alarm(static_cast<unsigned>(timeoutSeconds));  // survives exec: a hung run is ended
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+}
+
+ScriptedManager::~ScriptedManager() {
+  CloseLink();
+  if (_status == -2 && _pid > 0) {
+    kill(_pid, SIGKILL);
+    Wait();
+  }
+}
+
+std::string ScriptedManager::Out() const { return ReadFile(_dir + "/.stdout"); }
+std::string ScriptedManager::Err() const { return ReadFile(_dir + "/.stderr"); }
+
+int ScriptedManager::WaitForPort(int timeoutMs) {
+  std::int64_t deadline = NowMs() + timeoutMs;
+  static const std::regex line("REGISTER:  Port: \\[([0-9]+)\\]\n");
+  while (NowMs() < deadline) {
+    std::smatch m;
+    std::string out = Out();
+    if (std::regex_search(out, m, line)) {
+      _port = std::stoi(m[1]);
+      return _port;
+    }
+    usleep(5000);
+  }
+  return -1;
+}
+
+bool ScriptedManager::Connect() {
+  _fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (_fd < 0 || _port < 0) return false;
+  sockaddr_in addr;
+  std::memset(&addr, 0, sizeof addr);
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(_port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return connect(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+}
+
+bool ScriptedManager::Send(const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t r = send(_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    sent += static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+bool ScriptedManager::ReadExactly(std::size_t n, std::string& out, int timeoutMs) {
+  out.clear();
+  std::int64_t deadline = NowMs() + timeoutMs;
+  char buf[65536];
+  while (out.size() < n) {
+    std::int64_t left = deadline - NowMs();
+    if (left <= 0) return false;
+    pollfd p{_fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    std::size_t want = n - out.size();
+    ssize_t r = recv(_fd, buf, want < sizeof buf ? want : sizeof buf, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    out.append(buf, static_cast<std::size_t>(r));
+  }
+  return true;
+}
+
+bool ScriptedManager::ReadMessage(LinkMessage& out, int timeoutMs) {
+  std::string head;
+  if (!ReadExactly(4, head, timeoutMs)) return false;
+  std::uint32_t len = U32(head, 0);
+  std::size_t total = (len == 12) ? 16 : len;
+  if (total < 4 || total > (1u << 26)) return false;
+  std::string rest;
+  if (!ReadExactly(total - 4, rest, timeoutMs)) return false;
+  std::vector<LinkMessage> one;
+  if (!SplitMessages(head + rest, one) || one.size() != 1) return false;
+  out = one[0];
+  return true;
+}
+
+std::string ScriptedManager::ReadToEnd(bool* closed, int timeoutMs) {
+  std::string all;
+  std::int64_t deadline = NowMs() + timeoutMs;
+  char buf[65536];
+  if (closed != nullptr) *closed = false;
+  for (;;) {
+    std::int64_t left = deadline - NowMs();
+    if (left <= 0) return all;
+    pollfd p{_fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    ssize_t r = recv(_fd, buf, sizeof buf, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      if (closed != nullptr) *closed = true;
+      return all;
+    }
+    all.append(buf, static_cast<std::size_t>(r));
+  }
+}
+
+void ScriptedManager::CloseLink() {
+  if (_fd >= 0) close(_fd);
+  _fd = -1;
+}
+
+int ScriptedManager::Wait() {
+  if (_status != -2) return _status;
+  int wstatus = 0;
+  while (waitpid(_pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) return _status = -1;
+  }
+  _status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  return _status;
+}

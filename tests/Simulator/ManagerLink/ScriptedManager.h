@@ -1,0 +1,89 @@
+#ifndef TESTS_SIMULATOR_MANAGERLINK_SCRIPTEDMANAGER_H
+#define TESTS_SIMULATOR_MANAGERLINK_SCRIPTEDMANAGER_H
+
+// A simulation manager for the tests: starts the real gpusim with -w,
+// reads the port from its REGISTER line, connects over 127.0.0.1 and
+// speaks the link's messages. Every wait is bounded.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One message from the simulator, split by its length field.
+struct LinkMessage {
+  enum Kind { Hello, CpuTime, Data } kind = Data;
+  std::string bytes;  // the whole message, length field included
+  // Hello: marker, code, process id.
+  int marker = 0;
+  int code = 0;
+  std::uint32_t pid = 0;
+  // CpuTime: client id, experiment, seconds.
+  int clientId = 0;
+  int experiment = 0;
+  double seconds = 0.0;
+  // Data: blocks of (variable, kind, values).
+  int blocks = 0;
+  struct Block {
+    int variable = 0;
+    int kind = 0;
+    std::vector<double> values;
+  };
+  std::vector<Block> blockList;
+};
+
+// Splits a byte stream into messages; false when the bytes do not end on a
+// message boundary or a message is malformed.
+bool SplitMessages(const std::string& stream, std::vector<LinkMessage>& out);
+
+// The data records of a binary result file (after its 256-byte header).
+bool BinRecords(const std::string& file, std::vector<LinkMessage>& out);
+// A header field's number ("BATCHES=") or -1.
+long long HeaderField(const std::string& text, const std::string& field);
+
+class ScriptedManager {
+ public:
+  // Starts gpusim -w -p <port> <args> in dir, standard output and error to
+  // files there; the process is killed after timeoutSeconds.
+  ScriptedManager(const std::vector<std::string>& args, const std::string& dir,
+                  const std::string& port = "0", int timeoutSeconds = 120);
+  ~ScriptedManager();
+  ScriptedManager(const ScriptedManager&) = delete;
+  ScriptedManager& operator=(const ScriptedManager&) = delete;
+
+  // The port of the REGISTER line, or -1 when none came within the time.
+  int WaitForPort(int timeoutMs = 30000);
+  // Connects to 127.0.0.1:port; false on failure.
+  bool Connect();
+  // Sends bytes; false on failure.
+  bool Send(const std::string& bytes);
+  // Reads exactly n bytes (false at the end of the link or after the time).
+  bool ReadExactly(std::size_t n, std::string& out, int timeoutMs = 30000);
+  // Reads one whole message.
+  bool ReadMessage(LinkMessage& out, int timeoutMs = 30000);
+  // Reads until the simulator closes the link (or the time is up); returns
+  // everything read. `closed` tells whether the end was seen.
+  std::string ReadToEnd(bool* closed = nullptr, int timeoutMs = 60000);
+  void CloseLink();
+  // Waits for the process (bounded by its own time limit); its exit status,
+  // or -1 when it was killed.
+  int Wait();
+
+  pid_t Pid() const { return _pid; }
+  int Port() const { return _port; }
+  std::string Out() const;
+  std::string Err() const;
+  std::string Dir() const { return _dir; }
+
+ private:
+  std::string _dir;
+  pid_t _pid = -1;
+  int _fd = -1;
+  int _port = -1;
+  int _status = -2;
+};
+
+std::string Bytes(std::initializer_list<int> values);
+
+#endif

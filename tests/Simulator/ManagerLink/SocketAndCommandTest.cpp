@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "BaseClasses/VarnexSocket.h"
+#include "Platform/Socket.h"
+#include "Simulator/ManagerCommands.h"
+
+// The socket wrapper and the manager's command reader on a local socket
+// pair: `peer` is the manager's end.
+
+namespace {
+
+struct Pair {
+  VarnexSocket link{false};
+  int peer = -1;
+  Pair() {
+    int fds[2];
+    if (platform::SocketPair(fds) != 0) throw std::runtime_error("socketpair");
+    link.Adopt(fds[0]);
+    peer = fds[1];
+  }
+  ~Pair() {
+    if (peer >= 0) close(peer);
+  }
+  void Write(const std::string& bytes) {
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(peer, bytes.data(), bytes.size()));
+  }
+  void ClosePeer() {
+    close(peer);
+    peer = -1;
+  }
+  std::string ReadPeer(std::size_t n) {
+    std::string out(n, '\0');
+    std::size_t got = 0;
+    while (got < n) {
+      ssize_t r = read(peer, &out[got], n - got);
+      if (r <= 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    out.resize(got);
+    return out;
+  }
+};
+
+std::string B(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+}  // namespace
+
+TEST(VarnexSocket, PollsAndReceivesWithoutWaitingOrReadingPastTheTerminator) {
+  Pair p;
+  EXPECT_FALSE(p.link.Select(0)) << "nothing to read: a pure poll returns at once";
+  EXPECT_EQ(nullptr, p.link.GetErrorString());
+  EXPECT_FALSE(p.link.LastCallFailed());
+
+  // The terminator split across two writes; the byte after it stays unread.
+  char buf[64];
+  p.Write("name;5");
+  p.Write(";;");
+  p.Write(B({1}));
+  EXPECT_EQ(8, p.link.RecvBlock(buf, 63, ";;", 5000));
+  EXPECT_STREQ("name;5;;", buf);
+  char next = 0;
+  EXPECT_EQ(1, p.link.RecvBlock(&next, 1));
+  EXPECT_EQ(1, next);
+
+  // A text that never ends stops at its time limit, as a failure.
+  p.Write("abc;");
+  EXPECT_EQ(4, p.link.RecvBlock(buf, 63, ";;", 100));
+  EXPECT_TRUE(p.link.LastCallFailed());
+
+  // The peer's end: readable, then 0 bytes without a failure.
+  p.ClosePeer();
+  EXPECT_TRUE(p.link.Select(0));
+  EXPECT_EQ(0, p.link.RecvBlock(buf, 1));
+  EXPECT_FALSE(p.link.LastCallFailed());
+}
+
+TEST(VarnexSocket, SendsWholeMessagesAndAFailedSendLeavesTheLinkDead) {
+  Pair p;
+  std::string big(1 << 20, 'x');  // more than the socket buffers hold at once
+  std::string got;
+  std::thread reader([&] { got = p.ReadPeer(big.size()); });
+  EXPECT_EQ(static_cast<int>(big.size()), p.link.Send(big.data(), static_cast<int>(big.size())));
+  reader.join();
+  EXPECT_EQ(big, got);
+  EXPECT_FALSE(p.link.LinkDead());
+
+  // A peer that has gone: the send fails (no SIGPIPE ends the process),
+  // and every later send fails at once.
+  p.ClosePeer();
+  EXPECT_EQ(-1, p.link.Send("abcd", 4));
+  EXPECT_TRUE(p.link.LinkDead());
+  EXPECT_EQ(-1, p.link.Send("abcd", 4));
+  // Closing a link whose peer has gone writes no error.
+  testing::internal::CaptureStderr();
+  p.link.Close();
+  p.link.Close();
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_FALSE(p.link.HoldsSocket());
+}
+
+TEST(VarnexSocket, BindListenAndAccept) {
+  VarnexSocket holder(true);
+  ASSERT_TRUE(holder.Bind(0));
+  int port = holder.LocalPort();
+  ASSERT_GT(port, 0);
+  ASSERT_TRUE(holder.Listen(5));
+
+  // A port in use: false, and nothing written.
+  VarnexSocket second(true);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(second.Bind(port));
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_EQ(nullptr, second.GetErrorString());
+
+  // Accepting on a socket that does not listen fails; the target holds no
+  // socket and closing it does nothing.
+  VarnexSocket target(false);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(second.Accept(target));
+  EXPECT_EQ("error in accept: \n", testing::internal::GetCapturedStderr());
+  EXPECT_STREQ("error in accept: ", second.GetErrorString());
+  EXPECT_FALSE(target.HoldsSocket());
+  target.Close();
+
+  // A pending connection is seen by Select and accepted.
+  EXPECT_FALSE(holder.Select(0));
+  int client = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(0, connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+  EXPECT_TRUE(holder.Select(2000));
+  EXPECT_TRUE(holder.Accept(target));
+  EXPECT_TRUE(target.HoldsSocket());
+  EXPECT_TRUE(SendHelloMessage(target, -2, 2));
+  char hello[10];
+  ASSERT_EQ(10, read(client, hello, 10));
+  EXPECT_EQ(B({0, 0, 0, 10, 0xFE, 0x02}), std::string(hello, 6));
+  std::uint32_t pid = (static_cast<std::uint32_t>(static_cast<unsigned char>(hello[6])) << 24) |
+                      (static_cast<std::uint32_t>(static_cast<unsigned char>(hello[7])) << 16) |
+                      (static_cast<std::uint32_t>(static_cast<unsigned char>(hello[8])) << 8) |
+                      static_cast<unsigned char>(hello[9]);
+  EXPECT_EQ(static_cast<std::uint32_t>(getpid()), pid);
+  close(client);
+}
+
+TEST(ManagerCommandReader, ReadsOneCommandPerPoll) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ManagerCommand::Kind kind;
+    const char* name;  // switch only
+    int limit;
+  } cases[] = {
+      {"nothing waiting", "", ManagerCommand::Nothing, nullptr, 0},
+      {"ping", B({1}), ManagerCommand::Ping, nullptr, 0},
+      {"quit", B({2}), ManagerCommand::Quit, nullptr, 0},
+      {"an unknown byte", B({0}), ManagerCommand::Invalid, nullptr, 0},
+      {"a high byte", B({0xFF}), ManagerCommand::Invalid, nullptr, 0},
+      {"switch with a limit", B({3}) + "out.bin;50;;", ManagerCommand::Switch, "out.bin", 50},
+      {"switch without a limit", B({3}) + "out.bin;;", ManagerCommand::Switch, "out.bin", 0},
+      {"switch with an empty name", B({3}) + ";50;;", ManagerCommand::Switch, "", 50},
+      // As on the command line: the low 32 bits of the number.
+      {"a limit past 32 bits", B({3}) + "f;99999999999999999999;;", ManagerCommand::Switch, "f",
+       1661992959},
+      {"a negative limit", B({3}) + "f;-7;;", ManagerCommand::Switch, "f", -7},
+      {"a text that ends without its terminator", B({3}) + "out.bin;5;", ManagerCommand::SwitchIncomplete,
+       nullptr, 0},
+      {"a text longer than its buffer", B({3}) + std::string(600, 'a') + ";;",
+       ManagerCommand::SwitchIncomplete, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pair p;
+    p.Write(c.bytes);
+    p.ClosePeer();  // an incomplete text ends with the link, not the time limit
+    ManagerCommand cmd;
+    ASSERT_EQ(c.kind, ReadManagerCommand(p.link, 0, cmd));
+    if (c.name != nullptr) {
+      EXPECT_STREQ(c.name, cmd.name);
+      EXPECT_EQ(c.limit, cmd.limit);
+    }
+  }
+}
+
+TEST(ManagerCommandReader, CommandsAfterASwitchTextStayForTheNextPoll) {
+  Pair p;
+  p.Write(B({3}) + "a.bin;;" + B({1, 2}));
+  ManagerCommand cmd;
+  EXPECT_EQ(ManagerCommand::Switch, ReadManagerCommand(p.link, 0, cmd));
+  EXPECT_STREQ("a.bin", cmd.name);
+  EXPECT_EQ(ManagerCommand::Ping, ReadManagerCommand(p.link, 0, cmd));
+  EXPECT_EQ(ManagerCommand::Quit, ReadManagerCommand(p.link, 0, cmd));
+  EXPECT_EQ(ManagerCommand::Nothing, ReadManagerCommand(p.link, 0, cmd));
+}
