@@ -37,6 +37,17 @@ bool NamesSameRegularFile(const char* a, const char* b) {
   return PlaceOfNewFile(a) == PlaceOfNewFile(b);
 }
 
+bool NamesStandardOutput(const char* name) {
+  struct stat out;
+  struct stat named;
+  if (fstat(STDOUT_FILENO, &out) != 0 || stat(name, &named) != 0) return false;
+  if (out.st_dev != named.st_dev || out.st_ino != named.st_ino) return false;
+  struct stat null;
+  if (S_ISCHR(named.st_mode) && stat("/dev/null", &null) == 0 && null.st_rdev == named.st_rdev)
+    return false;
+  return true;
+}
+
 int ProbeWritableFile(const char* name) {
   struct stat st;
   if (stat(name, &st) == 0) {

@@ -7,6 +7,11 @@
 // Devices such as /dev/null are never reported.
 bool NamesSameRegularFile(const char* a, const char* b);
 
+// True when the name is this process's own standard output (a file, a pipe
+// or a terminal reached under another name, such as /dev/stdout). The null
+// device is never reported: nothing written there can mix.
+bool NamesStandardOutput(const char* name);
+
 // Whether a file of this name could be opened for writing, checked without
 // changing anything: an existing regular file is opened without truncation,
 // a name not yet there is created and removed again, and anything else

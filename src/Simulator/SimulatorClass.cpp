@@ -37,6 +37,7 @@ namespace {
 struct OutputFile {
   const char* what;
   std::string name;
+  bool result;  // a result file (-a, -b), not a trace file
 };
 
 }  // namespace
@@ -49,12 +50,12 @@ void SimulatorClass::ReportUnwrittenFile(const char* kind, const char* name) {
 
 void SimulatorClass::RefuseSharedOutputFiles() const {
   std::vector<OutputFile> files;
-  if (ASCIIFilename != nullptr) files.push_back({"the CSV result file (-a)", ASCIIFilename});
-  if (BinFilename != nullptr) files.push_back({"the binary result file (-b)", BinFilename});
+  if (ASCIIFilename != nullptr) files.push_back({"the CSV result file (-a)", ASCIIFilename, true});
+  if (BinFilename != nullptr) files.push_back({"the binary result file (-b)", BinFilename, true});
   if (TraceFilename != nullptr && EnableVarnexTrace)
-    files.push_back({"the text trace file (-f)", std::string(TraceFilename) + ".txt"});
+    files.push_back({"the text trace file (-f)", std::string(TraceFilename) + ".txt", false});
   if (TraceFilename != nullptr && EnableXMLTrace)
-    files.push_back({"the XML trace file (-f)", std::string(TraceFilename) + ".xml"});
+    files.push_back({"the XML trace file (-f)", std::string(TraceFilename) + ".xml", false});
   for (std::size_t i = 0; i < files.size(); i++) {
     for (std::size_t j = i + 1; j < files.size(); j++) {
       if (!NamesSameRegularFile(files[i].name.c_str(), files[j].name.c_str())) continue;
@@ -65,6 +66,16 @@ void SimulatorClass::RefuseSharedOutputFiles() const {
                 << std::endl;
       std::exit(1);
     }
+  }
+  // Status lines on standard output would be mixed into the results.
+  for (const OutputFile& f : files) {
+    if (!f.result || !NamesStandardOutput(f.name.c_str())) continue;
+    std::string first = f.what;
+    first[0] = 'T';
+    std::cerr << "ERROR: " << first << " \"" << f.name
+              << "\" and standard output are one file; each output needs a file of its own"
+              << std::endl;
+    std::exit(1);
   }
 }
 
