@@ -26,15 +26,36 @@ std::string PlaceOfNewFile(const std::string& name) {
 
 }  // namespace
 
+std::string FollowLinks(const char* name) {
+  std::string path = name;
+  // The system's own limit on links followed in one lookup.
+  for (int hops = 0; hops < 40; hops++) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    ssize_t n = readlink(path.c_str(), &target[0], target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return path;
+    target.resize(static_cast<std::size_t>(n));
+    std::string::size_type slash = path.rfind('/');
+    if (target.empty() || target[0] == '/' || slash == std::string::npos)
+      path = target;
+    else
+      path = path.substr(0, slash + 1) + target;
+  }
+  return name;
+}
+
 bool NamesSameRegularFile(const char* a, const char* b) {
+  std::string fa = FollowLinks(a);
+  std::string fb = FollowLinks(b);
   struct stat sa;
   struct stat sb;
-  bool aExists = stat(a, &sa) == 0;
-  bool bExists = stat(b, &sb) == 0;
+  bool aExists = stat(fa.c_str(), &sa) == 0;
+  bool bExists = stat(fb.c_str(), &sb) == 0;
   if (aExists && bExists)
     return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   if (aExists || bExists) return false;
-  return PlaceOfNewFile(a) == PlaceOfNewFile(b);
+  return PlaceOfNewFile(fa) == PlaceOfNewFile(fb);
 }
 
 bool NamesStandardOutput(const char* name) {
@@ -48,7 +69,10 @@ bool NamesStandardOutput(const char* name) {
   return true;
 }
 
-int ProbeWritableFile(const char* name) {
+int ProbeWritableFile(const char* given) {
+  // A dangling link is written through: its target is what gets made.
+  std::string followed = FollowLinks(given);
+  const char* name = followed.c_str();
   struct stat st;
   if (stat(name, &st) == 0) {
     if (!S_ISREG(st.st_mode)) return 0;
@@ -57,6 +81,7 @@ int ProbeWritableFile(const char* name) {
     close(fd);
     return 0;
   }
+  if (errno != ENOENT) return errno;  // a link loop, a path through a file
   int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   close(fd);

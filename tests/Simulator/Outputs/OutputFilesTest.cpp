@@ -66,3 +66,68 @@ TEST(ResultFileOnStandardOutput, IsRefusedBeforeAnyReplication) {
   EXPECT_EQ(r.status, 0) << r.err;
 
 }
+
+namespace {
+
+std::string Link(const std::string& dir, const std::string& link) {
+  char target[4096];
+  ssize_t n = readlink((dir + "/" + link).c_str(), target, sizeof target - 1);
+  return n < 0 ? "" : std::string(target, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+// A result file named by a link whose target does not exist yet creates the
+// target (the link stays, now pointing at the results), as the trace file
+// does; the one-file check sees where such a link leads.
+TEST(DanglingLinks, ResultFilesCreateTheTargetAndOneFileIsSeenThroughThem) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> links;  // link, target
+    std::vector<std::string> args;
+    std::string made;  // file the run creates (status 0); empty: refused
+    std::string begins;
+  };
+  const std::string csv = "#VARNEX_SIM_ASCII_FILE,";
+  const std::string bin = "VARNEX_SIM_BIN_FILE,256,";
+  const std::vector<Case> cases = {
+      {{{"dl", "target.csv"}}, {"-a", "dl"}, "target.csv", csv},
+      {{{"dl", "target.bin"}}, {"-b", "dl"}, "target.bin", bin},
+      {{{"sub/dl", "target.csv"}}, {"-a", "sub/dl"}, "sub/target.csv", csv},
+      {{{"l1", "l2"}, {"l2", "sub/end.csv"}}, {"-a", "l1"}, "sub/end.csv", csv},
+      {{{"tr.txt", "out.csv"}}, {"-a", "out.csv", "-f", "tr"}, "", ""},
+      {{{"tr.txt", "sub/../out.bin"}}, {"-m", "-f", "tr", "-b", "out.bin"}, "", ""},
+      {{{"l1", "t.csv"}, {"l2", "t.csv"}}, {"-a", "l1", "-b", "l2"}, "", ""},
+      {{{"l1", "sub/t.csv"}, {"sub/l2", "t.csv"}}, {"-a", "l1", "-b", "sub/l2"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string dir = MakeTempDir();
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    std::string trace;
+    for (const auto& l : c.links) {
+      ASSERT_EQ(symlink(l.second.c_str(), (dir + "/" + l.first).c_str()), 0);
+      trace += l.first + " -> " + l.second + "; ";
+    }
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    std::vector<std::string> args = {"-N", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    GpusimResult r = RunGpusim(args, dir);
+    if (!c.made.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(ReadFile(dir + "/" + c.made).rfind(c.begins, 0), 0u);
+      for (const auto& l : c.links) EXPECT_EQ(Link(dir, l.first), l.second);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("are one file; each output needs a file of its own\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos);
+    // Nothing made: every link still leads nowhere.
+    for (const auto& l : c.links) {
+      struct stat st;
+      EXPECT_NE(stat((dir + "/" + l.first).c_str(), &st), 0) << l.first << " leads to a file";
+    }
+    EXPECT_FALSE(Present(dir + "/out.csv"));
+    EXPECT_FALSE(Present(dir + "/out.bin"));
+  }
+}
