@@ -303,13 +303,27 @@ void SimulatorClass::Run() {
   // start-up. It makes and starts _cpuTimer.
   if (isTerminatingSimulation != 0) TerminatingSimulation();
 
-  // 3. The binary file's header shows the final count.
+  // 3. The binary file's header shows the final count, and the CSV file
+  // gets its closing line here rather than at tear-down: both files are
+  // complete before the closing lines go to standard output, so a reader of
+  // standard output that has gone away (SIGPIPE) cannot cost them their
+  // ends, and a failed end is known before anything says the run went well.
   bool binWritten = true;
   if (FileBin != nullptr) {
     CloseBinFile(*FileBin);
     binWritten = !FileBin->fail();
     delete FileBin;
     FileBin = nullptr;
+  }
+  // Both files are flushed after every report, so a stream in error here has
+  // lost reports (a full disk, a device that refuses them). An intact CSV
+  // file still gets its closing line; one with a gap does not.
+  bool csvWritten = true;
+  if (FileCSV != nullptr) {
+    if (!FileCSV->fail()) CloseAsciiFile(*FileCSV);
+    csvWritten = !FileCSV->fail();
+    delete FileCSV;
+    FileCSV = nullptr;
   }
 
   // 4.
@@ -320,14 +334,10 @@ void SimulatorClass::Run() {
   std::cout << "Actions fired: " << _fireActionCount << std::endl;
   std::cout << "CPU time (s): " << runSeconds << std::endl;
 
-  // Both files are flushed after every report, so a stream in error here has
-  // lost reports (a full disk, a device that refuses them): that is no good
-  // end. An intact CSV file still gets its closing line.
-  bool csvWritten = (FileCSV == nullptr) || !FileCSV->fail();
+  // An incomplete file is no good end: no GOOD EXIT, status 1.
   if (!binWritten || !csvWritten) {
     if (!binWritten) ReportUnwrittenFile("binary", BinFilename);
     if (!csvWritten) ReportUnwrittenFile("CSV", ASCIIFilename);
-    if (FileCSV != nullptr && csvWritten) CloseAsciiFile(*FileCSV);
     std::exit(1);
   }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,5 +130,69 @@ TEST(DanglingLinks, ResultFilesCreateTheTargetAndOneFileIsSeenThroughThem) {
     }
     EXPECT_FALSE(Present(dir + "/out.csv"));
     EXPECT_FALSE(Present(dir + "/out.bin"));
+  }
+}
+
+// The result files are complete before the closing lines go to standard
+// output: a reader of standard output that has gone (`| grep -q Preparing`)
+// ends the process at its next line, and the files have their ends.
+TEST(ClosingOrder, FilesAreCompleteBeforeStandardOutputGetsItsLastLines) {
+  std::string dir = MakeTempDir();
+  Launch launch;
+  launch.args = {"-N", "50000", "-a", "p.csv", "-b", "p.bin"};
+  launch.dir = dir;
+  launch.stdoutPipe = true;
+  launch.closePipeAfter = "Preparing to run";
+  Outcome r = Start(launch);
+  EXPECT_EQ(r.signal, SIGPIPE) << r.status << r.err;
+  std::string csv = ReadFile(dir + "/p.csv");
+  const std::string closing = "#META_DATA,BATCHES=50000\n";
+  ASSERT_GE(csv.size(), closing.size());
+  EXPECT_EQ(csv.substr(csv.size() - closing.size()), closing);
+  std::string bin = ReadFile(dir + "/p.bin");
+  ASSERT_GE(bin.size(), 256u);
+  EXPECT_NE(bin.substr(0, 256).find(",BATCHES=50000,,"), std::string::npos);
+}
+
+// A result file whose last report or closing line does not fit (a file
+// size limit, as on a full disk) ends the run with its line on standard
+// error and status 1, and GOOD EXIT is never printed: it stands for status 0
+// alone. The same run with room for every byte ends well.
+TEST(ClosingOrder, GoodExitOnlyWhenEveryByteWasWritten) {
+  struct Case {
+    const char* option;
+    const char* kind;
+    long long shortBy;  // bytes the limit leaves out of the complete file
+  };
+  const Case cases[] = {
+      {"-a", "CSV", 5},      // the closing line is cut
+      {"-a", "CSV", 0},
+      {"-b", "binary", 5},   // the last record is cut
+      {"-b", "binary", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " short by " + std::to_string(c.shortBy));
+    std::string dir = MakeTempDir();
+    Launch whole;
+    whole.args = {"-n", "3", "-N", "20", c.option, "whole.out"};
+    whole.dir = dir;
+    ASSERT_EQ(Start(whole).status, 0);
+    long long size = static_cast<long long>(ReadFile(dir + "/whole.out").size());
+
+    Launch limited = whole;
+    limited.args.back() = "run.out";
+    limited.fileSizeLimit = size - c.shortBy;
+    Outcome r = Start(limited);
+    if (c.shortBy == 0) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "SIMULATOR::MAIN()-GOOD EXIT\n");
+      EXPECT_EQ(ReadFile(dir + "/run.out"), ReadFile(dir + "/whole.out"));
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("ERROR: Writing the ") + c.kind +
+                         " result file run.out failed; the file is incomplete\n");
+    EXPECT_EQ(r.out.find("GOOD EXIT"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("CPU time (s): "), std::string::npos) << r.out;
   }
 }
