@@ -196,3 +196,29 @@ TEST(ClosingOrder, GoodExitOnlyWhenEveryByteWasWritten) {
     EXPECT_NE(r.out.find("CPU time (s): "), std::string::npos) << r.out;
   }
 }
+
+// One report costs 192 bytes per observation slot (12 variables, values and
+// squares), once: the report being filled is the one just written, the
+// binary record goes out in pieces, and the peak stays where it is however
+// many reports follow.
+TEST(ReportMemory, PeakStaysAtOneReportAcrossSeveralReports) {
+  const long reportSize = 25000;
+  const long reportKiB = 192 * reportSize / 1024;
+  std::string dir = MakeTempDir();
+  auto peak = [&dir](std::vector<std::string> args) {
+    Launch launch;
+    launch.args = args;
+    launch.dir = dir;
+    launch.timeoutSeconds = 240;
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.peakKiB;
+  };
+  long base = peak({"-n", "1", "-N", "1", "-a", "base.csv", "-b", "base.bin"});
+  const std::string n = std::to_string(reportSize);
+  long one = peak({"-n", n, "-N", n, "-a", "one.csv", "-b", "one.bin"});
+  long three = peak({"-n", n, "-N", std::to_string(3 * reportSize), "-a", "three.csv", "-b", "three.bin"});
+  EXPECT_LE(one - base, reportKiB + reportKiB / 4) << base << " KiB without reports";
+  EXPECT_LE(three - base, reportKiB + reportKiB / 4) << base << " KiB without reports";
+  EXPECT_LE(three - one, reportKiB / 4);
+}
