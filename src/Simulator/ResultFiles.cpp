@@ -7,22 +7,33 @@
 #include <new>
 
 #include "BaseClasses/StandardErrors.h"
+#include "Platform/StagedFile.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/SimulatorClass.h"
 
 const char* const VarnexVersionText = "Version 2.5";
 
-std::ofstream* OpenResultFile(const char* filename, bool binary, const char* kind) {
+namespace {
+
+// Opens a result stream on path, truncating it; a failure is reported under
+// the name the user gave.
+std::ofstream* OpenStream(const char* path, bool binary, const char* kind, const char* shownName) {
   std::ios::openmode mode = std::ios::out | std::ios::trunc;
   if (binary) mode |= std::ios::binary;
   errno = 0;
-  std::ofstream* file = new (std::nothrow) std::ofstream(filename, mode);
+  std::ofstream* file = new (std::nothrow) std::ofstream(path, mode);
   if (file == nullptr) MemoryAllocationError();
   if (file->is_open()) return file;
   int reason = errno;
   delete file;
-  ReportUncreatableResultFile(kind, filename, reason);
+  ReportUncreatableResultFile(kind, shownName, reason);
   return nullptr;
+}
+
+}  // namespace
+
+std::ofstream* OpenResultFile(const char* filename, bool binary, const char* kind) {
+  return OpenStream(filename, binary, kind, filename);
 }
 
 void ReportUncreatableResultFile(const char* kind, const char* filename, int reason) {
@@ -30,6 +41,12 @@ void ReportUncreatableResultFile(const char* kind, const char* filename, int rea
   std::cerr << "ERROR: Unable to create " << kind << " result file " << filename;
   if (reason != 0) std::cerr << ": " << std::strerror(reason);
   std::cerr << std::endl;
+}
+
+void SimulatorClass::ReportUnwrittenFile(const char* kind, const char* name) {
+  std::cout.flush();
+  std::cerr << "ERROR: Writing the " << kind << " result file " << (name != nullptr ? name : "")
+            << " failed; the file is incomplete" << std::endl;
 }
 
 void WriteAsciiFileHeader(std::ostream& out, vulong experiment, vulong seed,
@@ -161,4 +178,55 @@ void SimulatorClass::UpdateBinFileHeader(std::ostream& ostr) {
 void SimulatorClass::CloseBinFile(std::ofstream& ostr) {
   UpdateBinFileHeader(ostr);
   ostr.close();
+}
+
+void CreateResultFiles(SimulatorClass& sim) {
+  struct Output {
+    const char* kind;
+    const char* name;
+    bool binary;
+    std::ofstream** stream;
+    StagedFile file;
+  } outputs[] = {
+      {"CSV", sim.ASCIIFilename, false, &sim.FileCSV, {}},
+      {"binary", sim.BinFilename, true, &sim.FileBin, {}},
+  };
+  // On any refusal below the process ends; the temporary files go with it.
+  for (Output& o : outputs) {
+    if (o.name == nullptr) continue;
+    int reason = o.file.Prepare(o.name);
+    if (reason == 0) continue;
+    ReportUncreatableResultFile(o.kind, o.name, reason);
+    std::exit(1);
+  }
+  // Temporary files first; then devices and pipes; a file written in place
+  // is truncated only once everything else has taken its header.
+  for (StagedFile::Way way : {StagedFile::Staged, StagedFile::Late, StagedFile::InPlace}) {
+    for (Output& o : outputs) {
+      if (o.name == nullptr || o.file.GetWay() != way) continue;
+      std::ofstream* s = OpenStream(o.file.OpenPath(), o.binary, o.kind, o.name);
+      if (s == nullptr) std::exit(1);
+      *o.stream = s;
+      // A header that cannot be written (a full device; a pipe, where the
+      // binary header cannot be rewritten in place) ends the start-up.
+      if (o.binary) {
+        RewriteBinFileHeader(*s, sim.CreateBinFileHeader(BinFileVersion));
+      } else {
+        WriteAsciiFileHeader(*s, sim.TheExperimentNumber, sim.RandomNumberSeed,
+                             to_string(sim.RandomNumberGenerator));
+      }
+      if (s->fail()) {
+        SimulatorClass::ReportUnwrittenFile(o.kind, o.name);
+        std::exit(1);
+      }
+    }
+  }
+  // Every header is written: the files take their names.
+  for (Output& o : outputs) {
+    if (o.name == nullptr) continue;
+    int reason = o.file.Publish();
+    if (reason == 0) continue;
+    ReportUncreatableResultFile(o.kind, o.name, reason);
+    std::exit(1);
+  }
 }

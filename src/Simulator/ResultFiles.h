@@ -8,6 +8,7 @@
 #include "Platform/FixedWidth.h"
 
 class DataPacket;
+class SimulatorClass;
 
 // The two result files' formats, given the run fields they show. The
 // simulator's CreateAsciiFile ... CloseBinFile write through these.
@@ -20,9 +21,25 @@ constexpr int BinFileHeaderSize = 256;
 extern const char* const VarnexVersionText;
 
 // Opens a result file for writing, truncating it. On failure writes
+// Makes the result files that -a and -b name, each with its header, so that
+// an existing file of either name keeps its contents unless both files are
+// made: regular files are written under temporary names and take their
+// names once every header is written; devices and pipes are opened last.
+// A file that cannot be made or take its header ends the process with its
+// line on standard error and status 1.
+void CreateResultFiles(SimulatorClass& sim);
+
 // "ERROR: Unable to create <kind> result file <name>" (and the reason when
 // the system gives one) on standard error and returns null.
 std::ofstream* OpenResultFile(const char* filename, bool binary, const char* kind);
+
+// Makes the result files that -a and -b name, each with its header, so that
+// an existing file of either name keeps its contents unless both files are
+// made: regular files are written under temporary names and take their
+// names once every header is written; devices and pipes are opened last.
+// A file that cannot be made or take its header ends the process with its
+// line on standard error and status 1.
+void CreateResultFiles(SimulatorClass& sim);
 
 // "ERROR: Unable to create <kind> result file <name>: <reason>" on standard
 // error (the reason is left out when it is 0).

@@ -42,12 +42,6 @@ struct OutputFile {
 
 }  // namespace
 
-void SimulatorClass::ReportUnwrittenFile(const char* kind, const char* name) {
-  std::cout.flush();
-  std::cerr << "ERROR: Writing the " << kind << " result file " << (name != nullptr ? name : "")
-            << " failed; the file is incomplete" << std::endl;
-}
-
 void SimulatorClass::RefuseSharedOutputFiles() const {
   std::vector<OutputFile> files;
   if (ASCIIFilename != nullptr) files.push_back({"the CSV result file (-a)", ASCIIFilename, true});
@@ -193,26 +187,10 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
 
   // 5. Result files, made once the model is built: a refusal while it is
   // built (such as a size the program does not fit in) must not truncate a
-  // file of the same name. One that cannot be created ends the run before any
-  // replication (the reason is already on standard error), and so does one
-  // whose header cannot be written (a full device; a pipe, where the binary
-  // header cannot be rewritten).
-  if (ASCIIFilename != nullptr) {
-    FileCSV = CreateAsciiFile(ASCIIFilename);
-    if (FileCSV == nullptr) std::exit(1);
-    if (FileCSV->fail()) {
-      ReportUnwrittenFile("CSV", ASCIIFilename);
-      std::exit(1);
-    }
-  }
-  if (BinFilename != nullptr) {
-    FileBin = CreateBinFile(BinFilename);
-    if (FileBin == nullptr) std::exit(1);
-    if (FileBin->fail()) {
-      ReportUnwrittenFile("binary", BinFilename);
-      std::exit(1);
-    }
-  }
+  // file of the same name. An existing file keeps its contents unless every
+  // result file is made with its header; else the start-up ends here, before
+  // any replication, with the reason on standard error.
+  CreateResultFiles(*this);
 
   // 11-12. Only the variables of the run's kind are accumulated; the others
   // get a window that never closes. The reward model's stop time was fixed

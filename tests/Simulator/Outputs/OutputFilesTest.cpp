@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Simulator/GpusimProcess.h"
@@ -15,6 +21,8 @@ namespace {
 
 
 
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 bool Present(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -221,4 +229,139 @@ TEST(ReportMemory, PeakStaysAtOneReportAcrossSeveralReports) {
   EXPECT_LE(one - base, reportKiB + reportKiB / 4) << base << " KiB without reports";
   EXPECT_LE(three - base, reportKiB + reportKiB / 4) << base << " KiB without reports";
   EXPECT_LE(three - one, reportKiB / 4);
+}
+
+namespace {
+
+// Reads a FIFO to its end on a thread of its own, as `cat fifo` would.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path) : _path(path) {
+    if (mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+    _thread = std::thread([this]() {
+      int fd = open(_path.c_str(), O_RDONLY);
+      if (fd < 0) {
+        _done = true;
+        return;
+      }
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(fd, buffer, sizeof buffer)) > 0) _text.append(buffer, static_cast<std::size_t>(n));
+      close(fd);
+      _done = true;
+    });
+  }
+  // What the writer sent. A reader still waiting for a writer (the run
+  // never opened the FIFO) is let go by a writer of our own; one not yet
+  // waiting is waited for, for a few seconds at most.
+  std::string Finish() {
+    for (int tries = 0; tries < 5000 && !_done; tries++) {
+      int fd = open(_path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        close(fd);
+        break;
+      }
+      usleep(1000);
+    }
+    _thread.join();
+    return _text;
+  }
+  ~FifoReader() {
+    if (_thread.joinable()) Finish();
+  }
+
+ private:
+  std::string _path;
+  std::string _text;
+  std::atomic<bool> _done{false};
+  std::thread _thread;
+};
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// No file named by -a or -b loses its earlier contents unless the run starts
+// its replications: a refusal at any point of the start-up (a device that
+// takes nothing, a pipe where the binary header cannot be rewritten, a
+// directory, an override the model refuses) leaves an existing result file
+// as it was, and no temporary file behind. A run that starts replaces the
+// file whole, keeping its permissions and the links that lead to it.
+TEST(EarlierResults, StayUnlessTheRunStarts) {
+  const std::string previous = "previous results\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err;       // expected start of standard error
+    bool replaced;         // keep.csv / keep.bin hold the run's results
+  };
+  const std::vector<Case> cases = {
+      {{"-a", "keep.csv", "-b", "/dev/full"}, 1, "ERROR: Writing the binary result file /dev/full", false},
+      {{"-b", "keep.bin", "-a", "/dev/full"}, 1, "ERROR: Writing the CSV result file /dev/full", false},
+      {{"-a", "keep.csv", "-b", "fifo"}, 1, "ERROR: Writing the binary result file fifo", false},
+      {{"-a", "hard.csv", "-b", "/dev/full"}, 1, "ERROR: Writing the binary result file /dev/full", false},
+      {{"-a", "link.csv", "-b", "sub"}, 1, "ERROR: Unable to create binary result file sub: Is a directory", false},
+      {{"-a", "keep.csv", "-b", "keep.bin", "-O", "s:size:12"}, 1, "", false},
+      {{"-a", "link.csv", "-b", "keep.bin"}, 0, "SIMULATOR::MAIN()-GOOD EXIT\n", true},
+      {{"-a", "hard.csv", "-b", "keep.bin"}, 0, "SIMULATOR::MAIN()-GOOD EXIT\n", true},
+      {{"-a", "fifo", "-b", "keep.bin"}, 0, "SIMULATOR::MAIN()-GOOD EXIT\n", true},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    std::string dir = MakeTempDir();
+    for (const char* name : {"keep.csv", "keep.bin"}) {
+      Write(dir + "/" + name, previous);
+      ASSERT_EQ(chmod((dir + "/" + name).c_str(), 0640), 0);
+    }
+    ASSERT_EQ(link((dir + "/keep.csv").c_str(), (dir + "/hard.csv").c_str()), 0);
+    ASSERT_EQ(symlink("keep.csv", (dir + "/link.csv").c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    std::vector<std::string> before = Names(dir);
+    before.push_back("fifo");
+    std::sort(before.begin(), before.end());
+    FifoReader reader(dir + "/fifo");
+
+    std::vector<std::string> args = {"-N", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    GpusimResult r = RunGpusim(args, dir);
+    std::string piped = reader.Finish();
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    EXPECT_EQ(Names(dir), before);  // nothing made, nothing left behind
+    EXPECT_EQ(Link(dir, "link.csv"), "keep.csv");
+    struct stat csv;
+    struct stat hard;
+    ASSERT_EQ(stat((dir + "/keep.csv").c_str(), &csv), 0);
+    ASSERT_EQ(stat((dir + "/hard.csv").c_str(), &hard), 0);
+    EXPECT_EQ(csv.st_mode & 0777, 0640u);
+    if (!c.replaced) {
+      EXPECT_EQ(ReadFile(dir + "/keep.csv"), previous);
+      EXPECT_EQ(ReadFile(dir + "/keep.bin"), previous);
+      EXPECT_EQ(csv.st_ino, hard.st_ino);
+      EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos);
+      continue;
+    }
+    std::string results = c.args[1] == "fifo" ? piped : ReadFile(dir + "/keep.csv");
+    EXPECT_EQ(results.rfind("#VARNEX_SIM_ASCII_FILE,", 0), 0u);
+    EXPECT_NE(results.find("#META_DATA,BATCHES=2\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir + "/keep.bin").rfind("VARNEX_SIM_BIN_FILE,", 0), 0u);
+    // A file with another name for it is written where it is: both names
+    // show the results.
+    if (c.args[1] == "hard.csv") {
+      EXPECT_EQ(csv.st_ino, hard.st_ino);
+      EXPECT_EQ(ReadFile(dir + "/hard.csv"), results);
+    }
+  }
 }
