@@ -93,7 +93,8 @@ int StagedFile::Prepare(const char* name) {
   std::string dir;
   std::string last;
   Split(_target, dir, last);
-  std::string pattern = (dir == "/" ? "" : dir) + "/." + last + ".XXXXXX";
+  // Hidden, and short enough for any file system's name limit.
+  std::string pattern = (dir == "/" ? "" : dir) + "/." + last.substr(0, 200) + ".XXXXXX";
   if (pattern.size() >= PATH_MAX) return ENAMETOOLONG;
   char temp[PATH_MAX];
   std::memcpy(temp, pattern.c_str(), pattern.size() + 1);

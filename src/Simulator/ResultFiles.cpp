@@ -180,53 +180,69 @@ void SimulatorClass::CloseBinFile(std::ofstream& ostr) {
   ostr.close();
 }
 
-void CreateResultFiles(SimulatorClass& sim) {
-  struct Output {
-    const char* kind;
-    const char* name;
-    bool binary;
-    std::ofstream** stream;
-    StagedFile file;
-  } outputs[] = {
-      {"CSV", sim.ASCIIFilename, false, &sim.FileCSV, {}},
-      {"binary", sim.BinFilename, true, &sim.FileBin, {}},
-  };
+struct StartUpFiles::Entry {
+  const char* kind;
+  std::string name;
+  Opener open;
+  StagedFile file;
+};
+
+StartUpFiles::StartUpFiles() = default;
+StartUpFiles::~StartUpFiles() = default;
+
+void StartUpFiles::Add(const char* kind, const char* name, Opener open) {
+  _entries.push_back(std::unique_ptr<Entry>(new Entry{kind, name, std::move(open), {}}));
+}
+
+void StartUpFiles::Open() {
   // On any refusal below the process ends; the temporary files go with it.
-  for (Output& o : outputs) {
-    if (o.name == nullptr) continue;
-    int reason = o.file.Prepare(o.name);
+  for (auto& e : _entries) {
+    int reason = e->file.Prepare(e->name.c_str());
     if (reason == 0) continue;
-    ReportUncreatableResultFile(o.kind, o.name, reason);
+    ReportUncreatableResultFile(e->kind, e->name.c_str(), reason);
     std::exit(1);
   }
-  // Temporary files first; then devices and pipes; a file written in place
-  // is truncated only once everything else has taken its header.
   for (StagedFile::Way way : {StagedFile::Staged, StagedFile::Late, StagedFile::InPlace}) {
-    for (Output& o : outputs) {
-      if (o.name == nullptr || o.file.GetWay() != way) continue;
-      std::ofstream* s = OpenStream(o.file.OpenPath(), o.binary, o.kind, o.name);
-      if (s == nullptr) std::exit(1);
-      *o.stream = s;
-      // A header that cannot be written (a full device; a pipe, where the
-      // binary header cannot be rewritten in place) ends the start-up.
-      if (o.binary) {
+    for (auto& e : _entries) {
+      if (e->file.GetWay() == way && !e->open(e->file.OpenPath())) std::exit(1);
+    }
+  }
+}
+
+void StartUpFiles::Publish() {
+  for (auto& e : _entries) {
+    int reason = e->file.Publish();
+    if (reason == 0) continue;
+    ReportUncreatableResultFile(e->kind, e->name.c_str(), reason);
+    std::exit(1);
+  }
+}
+
+void CreateResultFiles(SimulatorClass& sim) {
+  StartUpFiles files;
+  // Opens the stream on path and writes the header; a header that cannot be
+  // written (a full device; a pipe, where the binary header cannot be
+  // rewritten in place) ends the start-up.
+  auto opener = [&sim](const char* kind, const char* name, bool binary, std::ofstream** stream) {
+    return [&sim, kind, name, binary, stream](const char* path) {
+      std::ofstream* s = OpenStream(path, binary, kind, name);
+      if (s == nullptr) return false;
+      *stream = s;
+      if (binary) {
         RewriteBinFileHeader(*s, sim.CreateBinFileHeader(BinFileVersion));
       } else {
         WriteAsciiFileHeader(*s, sim.TheExperimentNumber, sim.RandomNumberSeed,
                              to_string(sim.RandomNumberGenerator));
       }
-      if (s->fail()) {
-        SimulatorClass::ReportUnwrittenFile(o.kind, o.name);
-        std::exit(1);
-      }
-    }
-  }
-  // Every header is written: the files take their names.
-  for (Output& o : outputs) {
-    if (o.name == nullptr) continue;
-    int reason = o.file.Publish();
-    if (reason == 0) continue;
-    ReportUncreatableResultFile(o.kind, o.name, reason);
-    std::exit(1);
-  }
+      if (!s->fail()) return true;
+      SimulatorClass::ReportUnwrittenFile(kind, name);
+      return false;
+    };
+  };
+  if (sim.ASCIIFilename != nullptr)
+    files.Add("CSV", sim.ASCIIFilename, opener("CSV", sim.ASCIIFilename, false, &sim.FileCSV));
+  if (sim.BinFilename != nullptr)
+    files.Add("binary", sim.BinFilename, opener("binary", sim.BinFilename, true, &sim.FileBin));
+  files.Open();
+  files.Publish();
 }
