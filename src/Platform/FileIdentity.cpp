@@ -69,6 +69,15 @@ bool NamesStandardOutput(const char* name) {
   return true;
 }
 
+void OccupyClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open takes the lowest free number: this one.
+    int made = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (made >= 0 && made != fd) close(made);
+  }
+}
+
 int ProbeWritableFile(const char* given) {
   // A dangling link is written through: its target is what gets made.
   std::string followed = FollowLinks(given);

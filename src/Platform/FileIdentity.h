@@ -21,6 +21,11 @@ bool NamesSameRegularFile(const char* a, const char* b);
 // device is never reported: nothing written there can mix.
 bool NamesStandardOutput(const char* name);
 
+// Puts the null device on each of standard input, output and error that the
+// process was started without, so that no file it opens later takes that
+// number and gets the program's messages mixed into it.
+void OccupyClosedStandardStreams();
+
 // Whether a file of this name could be opened for writing, checked without
 // changing anything: an existing regular file is opened without truncation,
 // a name not yet there (or the target of a dangling link) is created and

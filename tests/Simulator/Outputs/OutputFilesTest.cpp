@@ -65,6 +65,25 @@ TEST(ResultFileOnStandardOutput, IsRefusedBeforeAnyReplication) {
     EXPECT_EQ(r.out.find("VARNEX_SIM_BIN_FILE"), std::string::npos) << r.out;
     EXPECT_FALSE(Present(dir + "/r.csv"));
   }
+  // Started without standard output or error, the program's messages go
+  // nowhere, never into an output file that took their place.
+  for (int closed = 1; closed <= 3; closed++) {
+    SCOPED_TRACE("closed: " + std::to_string(closed));
+    std::string dir = MakeTempDir();
+    Launch launch;
+    launch.args = {"-N", "2", "-m", "-f", "tr", "-a", "r.csv", "-b", "r.bin"};
+    launch.dir = dir;
+    launch.closeStdout = (closed & 1) != 0;
+    launch.closeStderr = (closed & 2) != 0;
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 0);
+    for (const char* name : {"tr.txt", "r.csv", "r.bin"}) {
+      std::string text = ReadFile(dir + "/" + name);
+      EXPECT_EQ(text.find("SIMULATOR::"), std::string::npos) << name;
+      EXPECT_EQ(text.find("Actions fired"), std::string::npos) << name;
+    }
+    EXPECT_NE(ReadFile(dir + "/r.csv").find("\n#META_DATA,BATCHES=2\n"), std::string::npos);
+  }
   // The null device is no file of anyone's: accepted as both.
   std::string dir = MakeTempDir();
   Launch quiet;

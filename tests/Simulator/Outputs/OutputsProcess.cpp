@@ -46,6 +46,8 @@ Outcome Start(const Launch& launch) {
       close(pipeFds[0]);
       close(pipeFds[1]);
     }
+    if (launch.closeStdout) close(1);
+    if (launch.closeStderr) close(2);
     signal(SIGPIPE, SIG_DFL);
     if (launch.fileSizeLimit >= 0) {
       struct rlimit limit;

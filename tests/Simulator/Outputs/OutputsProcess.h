@@ -14,6 +14,8 @@ struct Launch {
   std::string stdoutPath;       // empty: captured in dir/.stdout
   bool appendStdout = false;    // open stdoutPath for appending, as `>>` does
   bool stdoutPipe = false;      // standard output is a pipe read by the test
+  bool closeStdout = false;     // started with standard output closed (`>&-`)
+  bool closeStderr = false;     // started with standard error closed (`2>&-`)
   std::string closePipeAfter;   // with stdoutPipe: close the reading end once this text was read
   long long fileSizeLimit = -1; // bytes; -1: none
   int timeoutSeconds = 120;
