@@ -84,6 +84,12 @@ int StagedFile::Prepare(const char* name) {
     _way = Late;
     return 0;
   }
+  // A file the user may not write is not replaced behind its back either.
+  if (exists) {
+    int fd = open(_target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    close(fd);
+  }
   bool root = geteuid() == 0;
   if (exists && (st.st_nlink > 1 || (!root && st.st_uid != geteuid()))) {
     _way = InPlace;

@@ -28,7 +28,8 @@ class StagedFile {
 
   // Decides how the file for `name` is written and, for a staged one, makes
   // its temporary file (empty, with the permissions the final file gets).
-  // Returns 0, or the reason (an errno value) the file cannot be made.
+  // Returns 0, or the reason (an errno value) the file cannot be made or
+  // written (an existing file the process may not write is refused too).
   int Prepare(const char* name);
 
   Way GetWay() const { return _way; }

@@ -124,3 +124,22 @@ TEST(StagedFileDeathTest, ExitRemovesWhatWasNotPublished) {
       testing::ExitedWithCode(1), "");
   EXPECT_EQ(Entries(dir), entries);
 }
+
+// A file the process may not write is refused, not replaced by a rename
+// that the directory would allow.
+TEST(StagedFileDeathTest, AFileThatMayNotBeWrittenIsRefused) {
+  std::string dir = TempDir();
+  ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  std::string name = dir + "/read-only";
+  std::ofstream(name) << "kept\n";
+  ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  EXPECT_EXIT(
+      {
+        // Root may write anything: the check is made as another user.
+        if (geteuid() == 0 && setuid(65534) != 0) std::exit(2);
+        StagedFile file;
+        std::exit(file.Prepare(name.c_str()) == EACCES ? 1 : 3);
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EQ(Read(name), "kept\n");
+}
