@@ -181,17 +181,21 @@ void SimulatorClass::CloseBinFile(std::ofstream& ostr) {
 }
 
 struct StartUpFiles::Entry {
-  const char* kind;
   std::string name;
   Opener open;
+  Refusal refuse;
   StagedFile file;
 };
 
 StartUpFiles::StartUpFiles() = default;
 StartUpFiles::~StartUpFiles() = default;
 
-void StartUpFiles::Add(const char* kind, const char* name, Opener open) {
-  _entries.push_back(std::unique_ptr<Entry>(new Entry{kind, name, std::move(open), {}}));
+void StartUpFiles::Add(const char* kind, const char* name, Opener open, Refusal refuse) {
+  if (!refuse) {
+    std::string shown = name;
+    refuse = [kind, shown](int reason) { ReportUncreatableResultFile(kind, shown.c_str(), reason); };
+  }
+  _entries.push_back(std::unique_ptr<Entry>(new Entry{name, std::move(open), std::move(refuse), {}}));
 }
 
 void StartUpFiles::Open() {
@@ -199,7 +203,7 @@ void StartUpFiles::Open() {
   for (auto& e : _entries) {
     int reason = e->file.Prepare(e->name.c_str());
     if (reason == 0) continue;
-    ReportUncreatableResultFile(e->kind, e->name.c_str(), reason);
+    e->refuse(reason);
     std::exit(1);
   }
   for (StagedFile::Way way : {StagedFile::Staged, StagedFile::Late, StagedFile::InPlace}) {
@@ -213,7 +217,7 @@ void StartUpFiles::Publish() {
   for (auto& e : _entries) {
     int reason = e->file.Publish();
     if (reason == 0) continue;
-    ReportUncreatableResultFile(e->kind, e->name.c_str(), reason);
+    e->refuse(reason);
     std::exit(1);
   }
 }

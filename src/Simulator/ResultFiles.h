@@ -47,8 +47,12 @@ class StartUpFiles {
   StartUpFiles(const StartUpFiles&) = delete;
   StartUpFiles& operator=(const StartUpFiles&) = delete;
 
-  // kind ("CSV", "binary") and name as the messages show them.
-  void Add(const char* kind, const char* name, Opener open);
+  // Says why the file cannot be made (an errno value), on standard error.
+  using Refusal = std::function<void(int reason)>;
+
+  // kind ("CSV", "binary") and name as the result files' messages show
+  // them; another output gives its own refusal.
+  void Add(const char* kind, const char* name, Opener open, Refusal refuse = nullptr);
   // Decides how each file is written and opens them all in the order above.
   // The first that cannot be made ends the process with status 1; its
   // temporary files and those of the others go with it.
