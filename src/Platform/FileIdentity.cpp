@@ -46,22 +46,21 @@ std::string FollowLinks(const char* name) {
 }
 
 bool NamesSameRegularFile(const char* a, const char* b) {
-  std::string fa = FollowLinks(a);
-  std::string fb = FollowLinks(b);
   struct stat sa;
   struct stat sb;
-  bool aExists = stat(fa.c_str(), &sa) == 0;
-  bool bExists = stat(fb.c_str(), &sb) == 0;
+  bool aExists = stat(a, &sa) == 0;
+  bool bExists = stat(b, &sb) == 0;
   if (aExists && bExists)
     return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   if (aExists || bExists) return false;
-  return PlaceOfNewFile(fa) == PlaceOfNewFile(fb);
+  // Neither is there yet: a dangling link makes the file it leads to.
+  return PlaceOfNewFile(FollowLinks(a)) == PlaceOfNewFile(FollowLinks(b));
 }
 
-bool NamesStandardOutput(const char* name) {
+bool NamesOwnStream(const char* name, int fd) {
   struct stat out;
   struct stat named;
-  if (fstat(STDOUT_FILENO, &out) != 0 || stat(name, &named) != 0) return false;
+  if (fstat(fd, &out) != 0 || stat(name, &named) != 0) return false;
   if (out.st_dev != named.st_dev || out.st_ino != named.st_ino) return false;
   struct stat null;
   if (S_ISCHR(named.st_mode) && stat("/dev/null", &null) == 0 && null.st_rdev == named.st_rdev)
@@ -78,10 +77,7 @@ void OccupyClosedStandardStreams() {
   }
 }
 
-int ProbeWritableFile(const char* given) {
-  // A dangling link is written through: its target is what gets made.
-  std::string followed = FollowLinks(given);
-  const char* name = followed.c_str();
+int ProbeWritableFile(const char* name) {
   struct stat st;
   if (stat(name, &st) == 0) {
     if (!S_ISREG(st.st_mode)) return 0;
@@ -91,9 +87,11 @@ int ProbeWritableFile(const char* given) {
     return 0;
   }
   if (errno != ENOENT) return errno;  // a link loop, a path through a file
-  int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // A dangling link is written through: its target is what gets made.
+  std::string followed = FollowLinks(name);
+  int fd = open(followed.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   close(fd);
-  unlink(name);
+  unlink(followed.c_str());
   return 0;
 }

@@ -16,10 +16,11 @@ std::string FollowLinks(const char* name);
 // never reported.
 bool NamesSameRegularFile(const char* a, const char* b);
 
-// True when the name is this process's own standard output (a file, a pipe
-// or a terminal reached under another name, such as /dev/stdout). The null
-// device is never reported: nothing written there can mix.
-bool NamesStandardOutput(const char* name);
+// True when the name is the file that this process's descriptor fd (its
+// standard output, 1, or standard error, 2) writes to: a file, a pipe or a
+// terminal reached under another name, such as /dev/stdout. The null device
+// is never reported: nothing written there can mix.
+bool NamesOwnStream(const char* name, int fd);
 
 // Puts the null device on each of standard input, output and error that the
 // process was started without, so that no file it opens later takes that

@@ -75,25 +75,34 @@ StagedFile::~StagedFile() { Discard(); }
 
 int StagedFile::Prepare(const char* name) {
   Discard();
-  _target = FollowLinks(name);
-  _openPath = _target;
+  _target = name;
+  _openPath = name;
   struct stat st;
-  bool exists = stat(_target.c_str(), &st) == 0;
-  if (!exists && errno != ENOENT) return errno;  // a link loop, a path through a file
-  if (exists && !S_ISREG(st.st_mode)) {
+  bool exists = stat(name, &st) == 0;
+  if (!exists) {
+    if (errno != ENOENT) return errno;  // a link loop, a path through a file
+    // A dangling link: the file it leads to is made.
+    _target = FollowLinks(name);
+  } else if (!S_ISREG(st.st_mode)) {
     _way = Late;
     return 0;
-  }
-  // A file the user may not write is not replaced behind its back either.
-  if (exists) {
-    int fd = open(_target.c_str(), O_WRONLY | O_CLOEXEC);
+  } else {
+    // A file the user may not write is not replaced behind its back either.
+    int fd = open(name, O_WRONLY | O_CLOEXEC);
     if (fd < 0) return errno;
     close(fd);
-  }
-  bool root = geteuid() == 0;
-  if (exists && (st.st_nlink > 1 || (!root && st.st_uid != geteuid()))) {
-    _way = InPlace;
-    return 0;
+    // The rename goes over the file itself, not over a link that leads to
+    // it; a name whose links cannot be read back to the file (a process's
+    // descriptor of a deleted file) is written in place.
+    std::string followed = FollowLinks(name);
+    struct stat fs;
+    bool root = geteuid() == 0;
+    if (stat(followed.c_str(), &fs) != 0 || fs.st_dev != st.st_dev || fs.st_ino != st.st_ino ||
+        st.st_nlink > 1 || (!root && st.st_uid != geteuid())) {
+      _way = InPlace;
+      return 0;
+    }
+    _target = followed;
   }
 
   std::string dir;
@@ -118,7 +127,8 @@ int StagedFile::Prepare(const char* name) {
   if (exists) {
     // The new file takes the old one's owner and permissions; where it
     // cannot, the old file is written in place instead.
-    if ((root && fchown(fd, st.st_uid, st.st_gid) != 0) || fchmod(fd, st.st_mode & 07777) != 0) {
+    if ((geteuid() == 0 && fchown(fd, st.st_uid, st.st_gid) != 0) ||
+        fchmod(fd, st.st_mode & 07777) != 0) {
       close(fd);
       unlink(temp);
       _way = InPlace;

@@ -61,15 +61,17 @@ void SimulatorClass::RefuseSharedOutputFiles() const {
       std::exit(1);
     }
   }
-  // Status lines on standard output would be mixed into the results.
+  // The status and exit lines would be mixed into the results.
   for (const OutputFile& f : files) {
-    if (!f.result || !NamesStandardOutput(f.name.c_str())) continue;
-    std::string first = f.what;
-    first[0] = 'T';
-    std::cerr << "ERROR: " << first << " \"" << f.name
-              << "\" and standard output are one file; each output needs a file of its own"
-              << std::endl;
-    std::exit(1);
+    for (int fd : {1, 2}) {
+      if (!f.result || !NamesOwnStream(f.name.c_str(), fd)) continue;
+      std::string first = f.what;
+      first[0] = 'T';
+      std::cerr << "ERROR: " << first << " \"" << f.name << "\" and "
+                << (fd == 1 ? "standard output" : "standard error")
+                << " are one file; each output needs a file of its own" << std::endl;
+      std::exit(1);
+    }
   }
 }
 

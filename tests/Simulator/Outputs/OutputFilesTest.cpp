@@ -28,9 +28,9 @@ bool Present(const std::string& path) { return access(path.c_str(), F_OK) == 0; 
 
 }  // namespace
 
-// A result file that is the program's own standard output would get the
-// status lines mixed into the results: refused at start-up, like two
-// outputs naming one file, whatever name reaches it.
+// A result file that is the program's own standard output or error would
+// get the status and exit lines mixed into the results: refused at
+// start-up, like two outputs naming one file, whatever name reaches it.
 TEST(ResultFileOnStandardOutput, IsRefusedBeforeAnyReplication) {
   struct Case {
     std::vector<std::string> args;
@@ -45,6 +45,13 @@ TEST(ResultFileOnStandardOutput, IsRefusedBeforeAnyReplication) {
       {{"-a", "out.txt"}, "out.txt", true, "ERROR: The CSV result file (-a) \"out.txt" + tail},
       {{"-a", "r.csv", "-b", "/proc/self/fd/1"}, "", false,
        "ERROR: The binary result file (-b) \"/proc/self/fd/1" + tail},
+      // Standard error goes to the file .stderr in the run's directory.
+      {{"-a", "/dev/stderr"}, "out.txt", false,
+       "ERROR: The CSV result file (-a) \"/dev/stderr\" and standard error are one file; each "
+       "output needs a file of its own\n"},
+      {{"-b", ".stderr"}, "out.txt", false,
+       "ERROR: The binary result file (-b) \".stderr\" and standard error are one file; each "
+       "output needs a file of its own\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back() + " > " + c.stdoutName);
