@@ -19,12 +19,16 @@
 
 namespace {
 
-
-
-
 void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 bool Present(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// What a symbolic link in dir says, or "" when it is no link.
+std::string Link(const std::string& dir, const std::string& link) {
+  char target[4096];
+  ssize_t n = readlink((dir + "/" + link).c_str(), target, sizeof target - 1);
+  return n < 0 ? "" : std::string(target, static_cast<std::size_t>(n));
+}
 
 }  // namespace
 
@@ -99,18 +103,7 @@ TEST(ResultFileOnStandardOutput, IsRefusedBeforeAnyReplication) {
   quiet.stdoutPath = "/dev/null";
   Outcome r = Start(quiet);
   EXPECT_EQ(r.status, 0) << r.err;
-
 }
-
-namespace {
-
-std::string Link(const std::string& dir, const std::string& link) {
-  char target[4096];
-  ssize_t n = readlink((dir + "/" + link).c_str(), target, sizeof target - 1);
-  return n < 0 ? "" : std::string(target, static_cast<std::size_t>(n));
-}
-
-}  // namespace
 
 // A result file named by a link whose target does not exist yet creates the
 // target (the link stays, now pointing at the results), as the trace file
