@@ -26,6 +26,25 @@ std::string PlaceOfNewFile(const std::string& name) {
 
 }  // namespace
 
+std::string FollowLinks(const char* name) {
+  std::string path = name;
+  // The system's own limit on links followed in one lookup.
+  for (int hops = 0; hops < 40; hops++) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    ssize_t n = readlink(path.c_str(), &target[0], target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return path;
+    target.resize(static_cast<std::size_t>(n));
+    std::string::size_type slash = path.rfind('/');
+    if (target.empty() || target[0] == '/' || slash == std::string::npos)
+      path = target;
+    else
+      path = path.substr(0, slash + 1) + target;
+  }
+  return name;
+}
+
 bool NamesSameRegularFile(const char* a, const char* b) {
   struct stat sa;
   struct stat sb;
@@ -34,7 +53,28 @@ bool NamesSameRegularFile(const char* a, const char* b) {
   if (aExists && bExists)
     return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   if (aExists || bExists) return false;
-  return PlaceOfNewFile(a) == PlaceOfNewFile(b);
+  // Neither is there yet: a dangling link makes the file it leads to.
+  return PlaceOfNewFile(FollowLinks(a)) == PlaceOfNewFile(FollowLinks(b));
+}
+
+bool NamesOwnStream(const char* name, int fd) {
+  struct stat out;
+  struct stat named;
+  if (fstat(fd, &out) != 0 || stat(name, &named) != 0) return false;
+  if (out.st_dev != named.st_dev || out.st_ino != named.st_ino) return false;
+  struct stat null;
+  if (S_ISCHR(named.st_mode) && stat("/dev/null", &null) == 0 && null.st_rdev == named.st_rdev)
+    return false;
+  return true;
+}
+
+void OccupyClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; fd++) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // open takes the lowest free number: this one.
+    int made = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (made >= 0 && made != fd) close(made);
+  }
 }
 
 int ProbeWritableFile(const char* name) {
@@ -49,9 +89,12 @@ int ProbeWritableFile(const char* name) {
     close(fd);
     return 0;
   }
-  int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (errno != ENOENT) return errno;  // a link loop, a path through a file
+  // A dangling link is written through: its target is what gets made.
+  std::string followed = FollowLinks(name);
+  int fd = open(followed.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
   close(fd);
-  unlink(name);
+  unlink(followed.c_str());
   return 0;
 }

@@ -30,39 +30,79 @@ void Count(const DataPacket* dp, std::size_t& blocks, std::size_t& values) {
   }
 }
 
-char* PutBlocks(char* p, const DataPacket* dp, char kind) {
-  if (dp == nullptr) return p;
+// Collects bytes into a piece on the stack and hands each full piece on.
+class Pieces {
+ public:
+  explicit Pieces(DataMessageSink& sink) : _sink(sink) {}
+  // Room for n more bytes (n is at most a block head or one double).
+  char* Room(std::size_t n) {
+    if (_used + n > sizeof _piece) Flush();
+    return _piece + _used;
+  }
+  void Used(std::size_t n) { _used += n; }
+  void Flush() {
+    if (_used > 0) _sink.Put(_piece, _used);
+    _used = 0;
+  }
+
+ private:
+  DataMessageSink& _sink;
+  char _piece[DataMessagePieceBytes];
+  std::size_t _used = 0;
+};
+
+void PutBlocks(Pieces& out, const DataPacket* dp, char kind) {
+  if (dp == nullptr) return;
   for (int i = 0; i < dp->GetNumPV(); i++) {
     int n = dp->GetNumObs(i);
     if (n <= 0) continue;
+    char* p = out.Room(BlockBytes);
     p += PutInt16BE(p, static_cast<std::uint16_t>(i));
     *p++ = kind;
-    p += PutInt32BE(p, static_cast<std::uint32_t>(n));
+    PutInt32BE(p, static_cast<std::uint32_t>(n));
+    out.Used(BlockBytes);
     const double* obs = dp->GetObsArray(i);
-    for (int k = 0; k < n; k++) p += PutDoubleBE(p, obs[k]);
+    for (int k = 0; k < n; k++) out.Used(static_cast<std::size_t>(PutDoubleBE(out.Room(8), obs[k])));
   }
-  return p;
 }
+
+class VectorSink final : public DataMessageSink {
+ public:
+  explicit VectorSink(std::vector<char>& buf) : _buf(buf) {}
+  void Put(const char* bytes, std::size_t n) override { _buf.insert(_buf.end(), bytes, bytes + n); }
+
+ private:
+  std::vector<char>& _buf;
+};
 
 }  // namespace
 
-std::size_t EncodeDataMessage(std::vector<char>& buf, int clientId, vulong experiment,
-                              const DataPacket& dp, const DataPacket* dpsqr) {
+std::size_t WriteDataMessage(DataMessageSink& sink, int clientId, vulong experiment,
+                             const DataPacket& dp, const DataPacket* dpsqr) {
   std::size_t blocks = 0;
   std::size_t values = 0;
   Count(&dp, blocks, values);
   Count(dpsqr, blocks, values);
   std::size_t length = HeaderBytes + BlockBytes * blocks + 8 * values;
-  if (buf.size() < length) buf.resize(length);
 
   // The wire keeps the low 8 bits of the client id and the low 16 bits of
   // the experiment number.
-  char* p = buf.data();
+  Pieces out(sink);
+  char* p = out.Room(HeaderBytes);
   p += PutInt32BE(p, static_cast<std::uint32_t>(length));
   *p++ = static_cast<char>(clientId & 0xFF);
   p += PutInt16BE(p, static_cast<std::uint16_t>(experiment & 0xFFFF));
-  p += PutInt16BE(p, static_cast<std::uint16_t>(blocks));
-  p = PutBlocks(p, &dp, 1);
-  PutBlocks(p, dpsqr, 2);
+  PutInt16BE(p, static_cast<std::uint16_t>(blocks));
+  out.Used(HeaderBytes);
+  PutBlocks(out, &dp, 1);
+  PutBlocks(out, dpsqr, 2);
+  out.Flush();
   return length;
+}
+
+std::size_t EncodeDataMessage(std::vector<char>& buf, int clientId, vulong experiment,
+                              const DataPacket& dp, const DataPacket* dpsqr) {
+  buf.clear();
+  VectorSink sink(buf);
+  return WriteDataMessage(sink, clientId, experiment, dp, dpsqr);
 }

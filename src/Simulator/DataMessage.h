@@ -30,9 +30,28 @@ int PutDoubleBE(char* out, double d);
 // int8 client id, int16 experiment number, int16 block count, then one
 // block per variable of dp holding at least one observation (int16 variable
 // number, int8 kind 1, int32 count, the doubles), and the same with kind 2
-// for dpsqr when given. The message replaces the contents of buf, which the
-// caller keeps between reports so that it is allocated only as it grows.
-// Returns the message length.
+// for dpsqr when given.
+
+// Takes a message in pieces, in order.
+class DataMessageSink {
+ public:
+  virtual void Put(const char* bytes, std::size_t n) = 0;
+
+ protected:
+  ~DataMessageSink() = default;
+};
+
+// The largest piece WriteDataMessage hands over.
+constexpr std::size_t DataMessagePieceBytes = 8192;
+
+// Gives the message to sink in pieces of at most DataMessagePieceBytes,
+// converted from the packets as it goes: a report of any size costs no
+// second copy of its observations. Returns the message length.
+std::size_t WriteDataMessage(DataMessageSink& sink, int clientId, vulong experiment,
+                             const DataPacket& dp, const DataPacket* dpsqr);
+
+// The whole message in buf (its previous contents replaced); returns its
+// length.
 std::size_t EncodeDataMessage(std::vector<char>& buf, int clientId, vulong experiment,
                               const DataPacket& dp, const DataPacket* dpsqr);
 

@@ -17,8 +17,6 @@ namespace {
 // The whole message, or a failure (the link is then dead for good).
 int SendOnLink(VarnexSocket* ms, const char* bytes, int n) { return ms->Send(bytes, n); }
 
-// Kept between messages; grows to the largest message and stays.
-std::vector<char> MessageBuffer;
 std::vector<char> DoubleBuffer(100 * sizeof(double));
 
 }  // namespace
@@ -84,9 +82,22 @@ int SimulatorClass::OutputCPUTime(VarnexSocket* ms, double cpuSeconds) {
 int SimulatorClass::OutputDataBinary(VarnexSocket* ms, std::ostream* ostr, DataPacket* dp,
                                      DataPacket* dpsqr) {
   if (dp == nullptr) return 0;
-  // The message is built once and goes out whole to the link and the file.
-  std::size_t length = EncodeDataMessage(MessageBuffer, MyClientID, TheExperimentNumber, *dp, dpsqr);
-  int result = Emit(*this, ms, ostr, MessageBuffer.data(), static_cast<int>(length));
+  // The message goes out in pieces as it is converted: the same bytes to
+  // the link and the file. After a failed send the link gets no more of it.
+  struct Sink final : DataMessageSink {
+    Sink(SimulatorClass& sim, VarnexSocket* ms, std::ostream* ostr) : sim(sim), ms(ms), ostr(ostr) {}
+    void Put(const char* bytes, std::size_t n) override {
+      if (Emit(sim, ms, ostr, bytes, static_cast<int>(n)) < 0) {
+        ms = nullptr;
+        failed = true;
+      }
+    }
+    SimulatorClass& sim;
+    VarnexSocket* ms;
+    std::ostream* ostr;
+    bool failed = false;
+  } sink(*this, ms, ostr);
+  std::size_t length = WriteDataMessage(sink, MyClientID, TheExperimentNumber, *dp, dpsqr);
   if (ostr != nullptr) ostr->flush();
-  return result;
+  return sink.failed ? -1 : static_cast<int>(length);
 }

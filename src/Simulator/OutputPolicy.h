@@ -1,6 +1,7 @@
 #ifndef OUTPUTPOLICY_H
 #define OUTPUTPOLICY_H
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -12,18 +13,25 @@
 // with the simulator's member names so that the cycle can be exercised on
 // its own.
 
+// Observations that held reports may take in all (values and squares):
+// beyond it the queued reports go out at once, however cheap the run.
+constexpr std::size_t MaxHeldReportBytes = std::size_t{256} << 20;
+
 // Holding rule: once ten output passes have been made, a report is held
-// while the run's CPU time per pass (counting the next) is under 0.2 s and
-// fewer than maxPackets packets wait. Only a running run (simControl 0)
-// holds: a finishing or stopped one (the -N limit, the manager's quit, a
-// failed link) writes every report it has made.
+// while the run's CPU time per pass (counting the next) is under 0.2 s,
+// fewer than maxPackets packets wait and their observations take no more
+// than MaxHeldReportBytes. Only a running run (simControl 0) holds: a
+// finishing or stopped one (the -N limit, the manager's quit, a failed link)
+// writes every report it has made.
 inline bool HoldReports(vlong numberReports, double ratio, int queuedPackets, int maxPackets,
-                        int simControl) {
-  return numberReports > 10 && ratio < 0.2 && queuedPackets < maxPackets && simControl == 0;
+                        int simControl, std::size_t heldBytes) {
+  return numberReports > 10 && ratio < 0.2 && queuedPackets < maxPackets && simControl == 0 &&
+         heldBytes <= MaxHeldReportBytes;
 }
 
-// Queues the current report (values and squares), takes a fresh pair, and
-// either holds the queued reports (false) or makes an output pass (true).
+// Queues the current report (values and squares), then either holds the
+// queued reports (false) or makes an output pass (true), and takes a fresh
+// pair.
 template <class Engine>
 bool CheckReportSizeOf(Engine& e, double seconds) {
   // One command from the manager; it may stop the run or switch to a
@@ -33,25 +41,31 @@ bool CheckReportSizeOf(Engine& e, double seconds) {
   // The ratio uses the pass counter before this report changes it.
   double ratio = seconds / e.NumberReports;
 
+  // Every packet of the run has the size of the current one.
+  std::size_t packetBytes = sizeof(double) * static_cast<std::size_t>(e.CurPacket->GetNumPV()) *
+                            static_cast<std::size_t>(e.CurPacket->GetMaxNumReports());
   e.OutputPackets->Push(e.CurPacket);
   e.OutputPackets->Push(e.CurSqrPacket);
 
-  // Reused packets keep their old contents; the runs overwrite what the
-  // next report uses.
+  // The queue is counted with this report in it.
+  int queued = e.OutputPackets->GetCount();
+  bool hold = HoldReports(e.NumberReports, ratio, queued, e.MaxDataPackets, e.SimControl,
+                          static_cast<std::size_t>(queued) * packetBytes);
+  if (!hold) {
+    // The pass counter stops at its 32-bit limit instead of wrapping.
+    if (e.NumberReports < INT32_MAX) e.NumberReports++;
+    e.OutputThreadFunc();
+  }
+
+  // The fresh pair is taken once the pass has handed the written packets
+  // back, so a run whose reports all go out at once keeps one pair of
+  // packets, not two. Reused packets keep their old contents; the runs
+  // overwrite what the next report uses.
   e.CurPacket = e.UnusedPackets->Pop();
   if (e.CurPacket == nullptr) e.CurPacket = e.CreateDataPacket(e.NumPVs);
   e.CurSqrPacket = e.UnusedPackets->Pop();
   if (e.CurSqrPacket == nullptr) e.CurSqrPacket = e.CreateDataPacket(e.NumPVs);
-
-  // The queue is counted with this report in it.
-  if (HoldReports(e.NumberReports, ratio, e.OutputPackets->GetCount(), e.MaxDataPackets,
-                  e.SimControl)) {
-    return false;
-  }
-  // The pass counter stops at its 32-bit limit instead of wrapping.
-  if (e.NumberReports < INT32_MAX) e.NumberReports++;
-  e.OutputThreadFunc();
-  return true;
+  return !hold;
 }
 
 // One output pass: every queued report, in queue order, to the manager and

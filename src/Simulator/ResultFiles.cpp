@@ -7,22 +7,33 @@
 #include <new>
 
 #include "BaseClasses/StandardErrors.h"
+#include "Platform/StagedFile.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/SimulatorClass.h"
 
 const char* const VarnexVersionText = "Version 2.5";
 
-std::ofstream* OpenResultFile(const char* filename, bool binary, const char* kind) {
+namespace {
+
+// Opens a result stream on path, truncating it; a failure is reported under
+// the name the user gave.
+std::ofstream* OpenStream(const char* path, bool binary, const char* kind, const char* shownName) {
   std::ios::openmode mode = std::ios::out | std::ios::trunc;
   if (binary) mode |= std::ios::binary;
   errno = 0;
-  std::ofstream* file = new (std::nothrow) std::ofstream(filename, mode);
+  std::ofstream* file = new (std::nothrow) std::ofstream(path, mode);
   if (file == nullptr) MemoryAllocationError();
   if (file->is_open()) return file;
   int reason = errno;
   delete file;
-  ReportUncreatableResultFile(kind, filename, reason);
+  ReportUncreatableResultFile(kind, shownName, reason);
   return nullptr;
+}
+
+}  // namespace
+
+std::ofstream* OpenResultFile(const char* filename, bool binary, const char* kind) {
+  return OpenStream(filename, binary, kind, filename);
 }
 
 void ReportUncreatableResultFile(const char* kind, const char* filename, int reason) {
@@ -30,6 +41,12 @@ void ReportUncreatableResultFile(const char* kind, const char* filename, int rea
   std::cerr << "ERROR: Unable to create " << kind << " result file " << filename;
   if (reason != 0) std::cerr << ": " << std::strerror(reason);
   std::cerr << std::endl;
+}
+
+void SimulatorClass::ReportUnwrittenFile(const char* kind, const char* name) {
+  std::cout.flush();
+  std::cerr << "ERROR: Writing the " << kind << " result file " << (name != nullptr ? name : "")
+            << " failed; the file is incomplete" << std::endl;
 }
 
 void WriteAsciiFileHeader(std::ostream& out, vulong experiment, vulong seed,
@@ -161,4 +178,75 @@ void SimulatorClass::UpdateBinFileHeader(std::ostream& ostr) {
 void SimulatorClass::CloseBinFile(std::ofstream& ostr) {
   UpdateBinFileHeader(ostr);
   ostr.close();
+}
+
+struct StartUpFiles::Entry {
+  std::string name;
+  Opener open;
+  Refusal refuse;
+  StagedFile file;
+};
+
+StartUpFiles::StartUpFiles() = default;
+StartUpFiles::~StartUpFiles() = default;
+
+void StartUpFiles::Add(const char* kind, const char* name, Opener open, Refusal refuse) {
+  if (!refuse) {
+    std::string shown = name;
+    refuse = [kind, shown](int reason) { ReportUncreatableResultFile(kind, shown.c_str(), reason); };
+  }
+  _entries.push_back(std::unique_ptr<Entry>(new Entry{name, std::move(open), std::move(refuse), {}}));
+}
+
+void StartUpFiles::Open() {
+  // On any refusal below the process ends; the temporary files go with it.
+  for (auto& e : _entries) {
+    int reason = e->file.Prepare(e->name.c_str());
+    if (reason == 0) continue;
+    e->refuse(reason);
+    std::exit(1);
+  }
+  for (StagedFile::Way way : {StagedFile::Staged, StagedFile::Late, StagedFile::InPlace}) {
+    for (auto& e : _entries) {
+      if (e->file.GetWay() == way && !e->open(e->file.OpenPath())) std::exit(1);
+    }
+  }
+}
+
+void StartUpFiles::Publish() {
+  for (auto& e : _entries) {
+    int reason = e->file.Publish();
+    if (reason == 0) continue;
+    e->refuse(reason);
+    std::exit(1);
+  }
+}
+
+void CreateResultFiles(SimulatorClass& sim) {
+  StartUpFiles files;
+  // Opens the stream on path and writes the header; a header that cannot be
+  // written (a full device; a pipe, where the binary header cannot be
+  // rewritten in place) ends the start-up.
+  auto opener = [&sim](const char* kind, const char* name, bool binary, std::ofstream** stream) {
+    return [&sim, kind, name, binary, stream](const char* path) {
+      std::ofstream* s = OpenStream(path, binary, kind, name);
+      if (s == nullptr) return false;
+      *stream = s;
+      if (binary) {
+        RewriteBinFileHeader(*s, sim.CreateBinFileHeader(BinFileVersion));
+      } else {
+        WriteAsciiFileHeader(*s, sim.TheExperimentNumber, sim.RandomNumberSeed,
+                             to_string(sim.RandomNumberGenerator));
+      }
+      if (!s->fail()) return true;
+      SimulatorClass::ReportUnwrittenFile(kind, name);
+      return false;
+    };
+  };
+  if (sim.ASCIIFilename != nullptr)
+    files.Add("CSV", sim.ASCIIFilename, opener("CSV", sim.ASCIIFilename, false, &sim.FileCSV));
+  if (sim.BinFilename != nullptr)
+    files.Add("binary", sim.BinFilename, opener("binary", sim.BinFilename, true, &sim.FileBin));
+  files.Open();
+  files.Publish();
 }

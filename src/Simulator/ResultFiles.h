@@ -2,12 +2,16 @@
 #define RESULTFILES_H
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/FixedWidth.h"
 
 class DataPacket;
+class SimulatorClass;
 
 // The two result files' formats, given the run fields they show. The
 // simulator's CreateAsciiFile ... CloseBinFile write through these.
@@ -23,6 +27,48 @@ extern const char* const VarnexVersionText;
 // "ERROR: Unable to create <kind> result file <name>" (and the reason when
 // the system gives one) on standard error and returns null.
 std::ofstream* OpenResultFile(const char* filename, bool binary, const char* kind);
+
+// The files a start-up makes, made so that an existing file of any of their
+// names keeps its contents unless all of them are made: regular files are
+// written under temporary names beside their own and take their names in
+// Publish; devices and pipes are opened after them, and files that must be
+// written in place (other hard links, another owner) after those. Each file
+// comes with the operation that opens it on a path and writes its header;
+// between Open and Publish the caller may write further headers (a header
+// that fails there ends the process before Publish, like any other refusal).
+class StartUpFiles {
+ public:
+  // Opens the output on path, writes its header; false when that failed, its
+  // line already on standard error.
+  using Opener = std::function<bool(const char* path)>;
+
+  StartUpFiles();
+  ~StartUpFiles();
+  StartUpFiles(const StartUpFiles&) = delete;
+  StartUpFiles& operator=(const StartUpFiles&) = delete;
+
+  // Says why the file cannot be made (an errno value), on standard error.
+  using Refusal = std::function<void(int reason)>;
+
+  // kind ("CSV", "binary") and name as the result files' messages show
+  // them; another output gives its own refusal.
+  void Add(const char* kind, const char* name, Opener open, Refusal refuse = nullptr);
+  // Decides how each file is written and opens them all in the order above.
+  // The first that cannot be made ends the process with status 1; its
+  // temporary files and those of the others go with it.
+  void Open();
+  // Every file takes its name.
+  void Publish();
+
+ private:
+  struct Entry;
+  std::vector<std::unique_ptr<Entry>> _entries;
+};
+
+// Makes the result files that -a and -b name, each with its header, through
+// StartUpFiles. A file that cannot be made or take its header ends the
+// process with its line on standard error and status 1.
+void CreateResultFiles(SimulatorClass& sim);
 
 // "ERROR: Unable to create <kind> result file <name>: <reason>" on standard
 // error (the reason is left out when it is 0).

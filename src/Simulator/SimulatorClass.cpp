@@ -39,24 +39,19 @@ namespace {
 struct OutputFile {
   const char* what;
   std::string name;
+  bool result;  // a result file (-a, -b), not a trace file
 };
 
 }  // namespace
 
-void SimulatorClass::ReportUnwrittenFile(const char* kind, const char* name) {
-  std::cout.flush();
-  std::cerr << "ERROR: Writing the " << kind << " result file " << (name != nullptr ? name : "")
-            << " failed; the file is incomplete" << std::endl;
-}
-
 void SimulatorClass::RefuseSharedOutputFiles() const {
   std::vector<OutputFile> files;
-  if (ASCIIFilename != nullptr) files.push_back({"the CSV result file (-a)", ASCIIFilename});
-  if (BinFilename != nullptr) files.push_back({"the binary result file (-b)", BinFilename});
+  if (ASCIIFilename != nullptr) files.push_back({"the CSV result file (-a)", ASCIIFilename, true});
+  if (BinFilename != nullptr) files.push_back({"the binary result file (-b)", BinFilename, true});
   if (TraceFilename != nullptr && EnableVarnexTrace)
-    files.push_back({"the text trace file (-f)", std::string(TraceFilename) + ".txt"});
+    files.push_back({"the text trace file (-f)", std::string(TraceFilename) + ".txt", false});
   if (TraceFilename != nullptr && EnableXMLTrace)
-    files.push_back({"the XML trace file (-f)", std::string(TraceFilename) + ".xml"});
+    files.push_back({"the XML trace file (-f)", std::string(TraceFilename) + ".xml", false});
   for (std::size_t i = 0; i < files.size(); i++) {
     for (std::size_t j = i + 1; j < files.size(); j++) {
       if (!NamesSameRegularFile(files[i].name.c_str(), files[j].name.c_str())) continue;
@@ -65,6 +60,18 @@ void SimulatorClass::RefuseSharedOutputFiles() const {
       std::cerr << "ERROR: " << first << " \"" << files[i].name << "\" and " << files[j].what
                 << " \"" << files[j].name << "\" are one file; each output needs a file of its own"
                 << std::endl;
+      std::exit(1);
+    }
+  }
+  // The status and exit lines would be mixed into the results.
+  for (const OutputFile& f : files) {
+    for (int fd : {1, 2}) {
+      if (!f.result || !NamesOwnStream(f.name.c_str(), fd)) continue;
+      std::string first = f.what;
+      first[0] = 'T';
+      std::cerr << "ERROR: " << first << " \"" << f.name << "\" and "
+                << (fd == 1 ? "standard output" : "standard error")
+                << " are one file; each output needs a file of its own" << std::endl;
       std::exit(1);
     }
   }
@@ -94,24 +101,7 @@ SimulatorClass::SimulatorClass() {
 // (the reason is already on standard error), and so does one whose header
 // cannot be written (a full device; a pipe, where the binary header cannot
 // be rewritten).
-void SimulatorClass::OpenResultFiles() {
-  if (ASCIIFilename != nullptr) {
-    FileCSV = CreateAsciiFile(ASCIIFilename);
-    if (FileCSV == nullptr) std::exit(1);
-    if (FileCSV->fail()) {
-      ReportUnwrittenFile("CSV", ASCIIFilename);
-      std::exit(1);
-    }
-  }
-  if (BinFilename != nullptr) {
-    FileBin = CreateBinFile(BinFilename);
-    if (FileBin == nullptr) std::exit(1);
-    if (FileBin->fail()) {
-      ReportUnwrittenFile("binary", BinFilename);
-      std::exit(1);
-    }
-  }
-}
+void SimulatorClass::OpenResultFiles() { CreateResultFiles(*this); }
 
 SimulatorClass::SimulatorClass(int argc, char** argv) {
   // 1. Empty reactivation list (a member), no override text, empty lists.
@@ -221,8 +211,11 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
 
   // 5. Result files, made once the model is built: a refusal while it is
   // built (such as a size the program does not fit in) must not truncate a
-  // file of the same name. With -w they are made once a manager is
-  // connected, so a wait that finds none leaves existing files alone.
+  // file of the same name. An existing file keeps its contents unless every
+  // result file is made with its header; else the start-up ends here, before
+  // any replication, with the reason on standard error. With -w they are
+  // made once a manager is connected, so a wait that finds none leaves
+  // existing files alone.
   if (!WaitForSocket) OpenResultFiles();
 
   // 11-12. Only the variables of the run's kind are accumulated; the others
@@ -329,13 +322,27 @@ void SimulatorClass::Run() {
   else
     SteadyStateSimulation();
 
-  // 3. The binary file's header shows the final count.
+  // 3. The binary file's header shows the final count, and the CSV file
+  // gets its closing line here rather than at tear-down: both files are
+  // complete before the closing lines go to standard output, so a reader of
+  // standard output that has gone away (SIGPIPE) cannot cost them their
+  // ends, and a failed end is known before anything says the run went well.
   bool binWritten = true;
   if (FileBin != nullptr) {
     CloseBinFile(*FileBin);
     binWritten = !FileBin->fail();
     delete FileBin;
     FileBin = nullptr;
+  }
+  // Both files are flushed after every report, so a stream in error here has
+  // lost reports (a full disk, a device that refuses them). An intact CSV
+  // file still gets its closing line; one with a gap does not.
+  bool csvWritten = true;
+  if (FileCSV != nullptr) {
+    if (!FileCSV->fail()) CloseAsciiFile(*FileCSV);
+    csvWritten = !FileCSV->fail();
+    delete FileCSV;
+    FileCSV = nullptr;
   }
 
   // 4.
@@ -346,11 +353,7 @@ void SimulatorClass::Run() {
   std::cout << "Actions fired: " << _fireActionCount << std::endl;
   std::cout << "CPU time (s): " << runSeconds << std::endl;
 
-  // Both files are flushed after every report, so a stream in error here has
-  // lost reports (a full disk, a device that refuses them): that is no good
-  // end. An intact CSV file still gets its closing line.
-  bool csvWritten = (FileCSV == nullptr) || !FileCSV->fail();
-  // A trace file that stopped taking lines is incomplete as well.
+  // An incomplete file is no good end: no GOOD EXIT, status 1. A trace file that stopped taking lines is incomplete as well.
   bool traceWritten = true;
   if (TraceFilename != nullptr) {
     for (TraceFile* sink : {static_cast<TraceFile*>(traceVarnex), static_cast<TraceFile*>(traceXML)}) {
@@ -364,15 +367,11 @@ void SimulatorClass::Run() {
   if (!binWritten || !csvWritten || !traceWritten) {
     if (!binWritten) ReportUnwrittenFile("binary", BinFilename);
     if (!csvWritten) ReportUnwrittenFile("CSV", ASCIIFilename);
-    if (FileCSV != nullptr && csvWritten) CloseAsciiFile(*FileCSV);
     std::exit(1);
   }
   // A steady-state run that ended on a window that stopped moving has its
   // reports written and its line on standard error; it is no good end.
-  if (BatchWindowStuck) {
-    if (FileCSV != nullptr) CloseAsciiFile(*FileCSV);
-    std::exit(1);
-  }
+  if (BatchWindowStuck) std::exit(1);
   // The manager's switch left nothing to write the reports to (said when it
   // happened).
   if (NoOutputLeft) std::exit(1);

@@ -59,11 +59,11 @@ class SimulatorClass {
   ~SimulatorClass();
   void Run();
   // Ends the process with status 1 when two of the files that -a, -b and -f
-  // name are one file.
+  // name are one file, or a result file is standard output or error.
   void RefuseSharedOutputFiles() const;
   void RefuseUnwritableResultFiles() const;
   // "ERROR: Writing the <kind> result file <name> failed; ..." on standard
-  // error.
+  // error (defined with the result files).
   static void ReportUnwrittenFile(const char* kind, const char* name);
   // Creates the -a and -b files; with -w once the manager is connected.
   void OpenResultFiles();

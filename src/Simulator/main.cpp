@@ -2,6 +2,7 @@
 #include <new>
 
 #include "BaseClasses/StandardErrors.h"
+#include "Platform/FileIdentity.h"
 #include "Simulator/SimulatorClass.h"
 
 namespace {
@@ -18,6 +19,9 @@ int RunSimulator(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Started with standard output closed, the first result file opened would
+  // take its place and get the status lines.
+  OccupyClosedStandardStreams();
   // An allocation that fails anywhere ends the program with the framework's
   // allocation report and status 1.
   try {

@@ -96,15 +96,15 @@ TEST(ReportCycle, HeldReportsGoOutInOrderAndAFinishingRunDrainsTheQueue) {
   ASSERT_EQ(lines.size(), 15u);
   for (int r = 1; r <= 15; r++) EXPECT_EQ(lines[r - 1], "0," + std::to_string(r) + ".0");
   // Four reports waited: their packets were made once, then they circulate.
-  EXPECT_EQ(e.created, 12);
-  EXPECT_EQ(e.UnusedPackets->GetCount(), 10);
+  EXPECT_EQ(e.created, 10);
+  EXPECT_EQ(e.UnusedPackets->GetCount(), 8);
 }
 
 TEST(ReportCycle, PacketsAreReusedWhenEveryReportIsWritten) {
   OutputEngine e(3, 2);
   for (int r = 0; r < 2000; r++) e.Replicate({1.0, 2.0, 3.0}, 1e6);
   EXPECT_EQ(e.passes, 1000);
-  EXPECT_EQ(e.created, 4);  // the current pair and one pair in circulation
+  EXPECT_EQ(e.created, 2);  // the written pair comes back as the current one
 }
 
 TEST(ReportCycle, ReportSizesAndFilesForTwoPerReportAndALimitOfFive) {
@@ -190,4 +190,42 @@ TEST(ReportCycle, PacketsGrowForANewLimitKeepingTheirObservations) {
   DataPacket* first = e.UnusedPackets->Pop();
   EXPECT_EQ(spare, first);
   e.UnusedPackets->Push(first);
+}
+
+// Held reports never take more than MaxHeldReportBytes of observations:
+// the report that would take more makes the pass at once. Large packets are
+// made but never filled here, so their pages are never touched.
+TEST(ReportCycle, HeldReportsStayWithinTheirMemoryBound) {
+  struct Case {
+    int reportSize;    // with 12 variables: 192 bytes per slot and report
+    int reports;       // made after the first ten, at no CPU time
+    int passesAfter;   // passes made by these reports
+    int createdAfter;  // packets made in all
+  };
+  const Case cases[] = {
+      {1000, 24, 0, 2 + 48},  // 24 reports wait, well within the bound
+      {1000, 25, 1, 2 + 48},  // the 25th fills the queue's 50 packets
+      {500000, 2, 0, 2 + 4},  // two reports: 183 MiB
+      {500000, 3, 1, 2 + 4},  // a third would make 275 MiB
+      {static_cast<int>(MaxHeldReportBytes / 192) + 1, 1, 1, 2},  // one is already too large
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("report size " + std::to_string(c.reportSize) + ", " + std::to_string(c.reports));
+    OutputEngine e(12, c.reportSize);
+    auto report = [&e]() {
+      for (int j = 0; j < 12; j++) {
+        e.CurPacket->SetNumObs(j, 0);
+        e.CurSqrPacket->SetNumObs(j, 0);
+      }
+      return CheckReportSizeOf(e, 0.0);
+    };
+    for (int r = 0; r < 10; r++) ASSERT_TRUE(report());
+    ASSERT_EQ(e.passes, 10);
+    for (int r = 0; r < c.reports; r++) report();
+    EXPECT_EQ(e.passes, 10 + c.passesAfter);
+    EXPECT_EQ(e.created, c.createdAfter);
+    std::size_t bytes = static_cast<std::size_t>(e.OutputPackets->GetCount()) * 12u * 8u *
+                        static_cast<std::size_t>(c.reportSize);
+    EXPECT_LE(bytes, MaxHeldReportBytes);
+  }
 }

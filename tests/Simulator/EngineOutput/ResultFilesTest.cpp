@@ -229,3 +229,37 @@ TEST(ResultFilesRun, AnUncreatableResultFileCostsTheOtherOneNothing) {
     }
   }
 }
+
+namespace {
+
+struct PieceRecorder final : DataMessageSink {
+  void Put(const char* bytes, std::size_t n) override {
+    sizes.push_back(n);
+    all.append(bytes, n);
+  }
+  std::vector<std::size_t> sizes;
+  std::string all;
+};
+
+}  // namespace
+
+// A large report goes out in pieces of bounded size whose bytes are the
+// whole message's, in order.
+TEST(DataMessage, LargeReportsGoOutInBoundedPiecesOfTheSameBytes) {
+  const int size = 5000;  // 3 variables: 9 + 3 * 7 + 3 * 5000 * 8 bytes
+  std::vector<std::vector<double>> values(3);
+  for (int v = 0; v < 3; v++)
+    for (int k = 0; k < size; k++) values[v].push_back(v * 1e6 + k * 0.5 - 7);
+  auto dp = Packet(values, size);
+  auto sq = Packet({{}, {1.0, 2.0}, {}}, 2);
+  std::vector<char> whole;
+  std::size_t length = EncodeDataMessage(whole, 9, 3, *dp, sq.get());
+  ASSERT_EQ(length, 9u + 4 * 7 + 8u * (3 * size + 2));
+  PieceRecorder pieces;
+  EXPECT_EQ(WriteDataMessage(pieces, 9, 3, *dp, sq.get()), length);
+  EXPECT_EQ(pieces.all, std::string(whole.data(), length));
+  EXPECT_GT(pieces.sizes.size(), length / DataMessagePieceBytes);
+  for (std::size_t n : pieces.sizes) EXPECT_LE(n, DataMessagePieceBytes);
+  // The encoder's value of 0.5 at slot 1 of variable 0: after the head and a block head.
+  EXPECT_EQ(Hex(whole.data() + 9 + 7 + 8, 8), "C0 1A 00 00 00 00 00 00");
+}

@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Simulator/GpusimProcess.h"
+#include "Simulator/Outputs/OutputsProcess.h"
+
+namespace {
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+bool Present(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// What a symbolic link in dir says, or "" when it is no link.
+std::string Link(const std::string& dir, const std::string& link) {
+  char target[4096];
+  ssize_t n = readlink((dir + "/" + link).c_str(), target, sizeof target - 1);
+  return n < 0 ? "" : std::string(target, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+// A result file that is the program's own standard output or error would
+// get the status and exit lines mixed into the results: refused at
+// start-up, like two outputs naming one file, whatever name reaches it.
+TEST(ResultFileOnStandardOutput, IsRefusedBeforeAnyReplication) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string stdoutName;  // in the run's directory; empty: a pipe
+    bool append;
+    std::string err;
+  };
+  const std::string tail = "\" and standard output are one file; each output needs a file of its own\n";
+  const std::vector<Case> cases = {
+      {{"-a", "/dev/stdout"}, "out.txt", false, "ERROR: The CSV result file (-a) \"/dev/stdout" + tail},
+      {{"-b", "/dev/stdout"}, "out.txt", false, "ERROR: The binary result file (-b) \"/dev/stdout" + tail},
+      {{"-a", "out.txt"}, "out.txt", true, "ERROR: The CSV result file (-a) \"out.txt" + tail},
+      {{"-a", "r.csv", "-b", "/proc/self/fd/1"}, "", false,
+       "ERROR: The binary result file (-b) \"/proc/self/fd/1" + tail},
+      // Standard error goes to the file .stderr in the run's directory.
+      {{"-a", "/dev/stderr"}, "out.txt", false,
+       "ERROR: The CSV result file (-a) \"/dev/stderr\" and standard error are one file; each "
+       "output needs a file of its own\n"},
+      {{"-b", ".stderr"}, "out.txt", false,
+       "ERROR: The binary result file (-b) \".stderr\" and standard error are one file; each "
+       "output needs a file of its own\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back() + " > " + c.stdoutName);
+    std::string dir = MakeTempDir();
+    Launch launch;
+    launch.args = {"-N", "2"};
+    launch.args.insert(launch.args.end(), c.args.begin(), c.args.end());
+    launch.dir = dir;
+    launch.stdoutPipe = c.stdoutName.empty();
+    if (!launch.stdoutPipe) launch.stdoutPath = dir + "/" + c.stdoutName;
+    launch.appendStdout = c.append;
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    // Only the option echoes reached standard output.
+    EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("#VARNEX"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("VARNEX_SIM_BIN_FILE"), std::string::npos) << r.out;
+    EXPECT_FALSE(Present(dir + "/r.csv"));
+  }
+  // Started without standard output or error, the program's messages go
+  // nowhere, never into an output file that took their place.
+  for (int closed = 1; closed <= 3; closed++) {
+    SCOPED_TRACE("closed: " + std::to_string(closed));
+    std::string dir = MakeTempDir();
+    Launch launch;
+    launch.args = {"-N", "2", "-m", "-f", "tr", "-a", "r.csv", "-b", "r.bin"};
+    launch.dir = dir;
+    launch.closeStdout = (closed & 1) != 0;
+    launch.closeStderr = (closed & 2) != 0;
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 0);
+    for (const char* name : {"tr.txt", "r.csv", "r.bin"}) {
+      std::string text = ReadFile(dir + "/" + name);
+      EXPECT_EQ(text.find("SIMULATOR::"), std::string::npos) << name;
+      EXPECT_EQ(text.find("Actions fired"), std::string::npos) << name;
+    }
+    EXPECT_NE(ReadFile(dir + "/r.csv").find("\n#META_DATA,BATCHES=2\n"), std::string::npos);
+  }
+  // The null device is no file of anyone's: accepted as both.
+  std::string dir = MakeTempDir();
+  Launch quiet;
+  quiet.args = {"-N", "2", "-a", "/dev/null"};
+  quiet.dir = dir;
+  quiet.stdoutPath = "/dev/null";
+  Outcome r = Start(quiet);
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A result file named by a link whose target does not exist yet creates the
+// target (the link stays, now pointing at the results), as the trace file
+// does; the one-file check sees where such a link leads.
+TEST(DanglingLinks, ResultFilesCreateTheTargetAndOneFileIsSeenThroughThem) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> links;  // link, target
+    std::vector<std::string> args;
+    std::string made;  // file the run creates (status 0); empty: refused
+    std::string begins;
+  };
+  const std::string csv = "#VARNEX_SIM_ASCII_FILE,";
+  const std::string bin = "VARNEX_SIM_BIN_FILE,256,";
+  const std::vector<Case> cases = {
+      {{{"dl", "target.csv"}}, {"-a", "dl"}, "target.csv", csv},
+      {{{"dl", "target.bin"}}, {"-b", "dl"}, "target.bin", bin},
+      {{{"sub/dl", "target.csv"}}, {"-a", "sub/dl"}, "sub/target.csv", csv},
+      {{{"l1", "l2"}, {"l2", "sub/end.csv"}}, {"-a", "l1"}, "sub/end.csv", csv},
+      {{{"tr.txt", "out.csv"}}, {"-a", "out.csv", "-f", "tr"}, "", ""},
+      {{{"tr.txt", "sub/../out.bin"}}, {"-m", "-f", "tr", "-b", "out.bin"}, "", ""},
+      {{{"l1", "t.csv"}, {"l2", "t.csv"}}, {"-a", "l1", "-b", "l2"}, "", ""},
+      {{{"l1", "sub/t.csv"}, {"sub/l2", "t.csv"}}, {"-a", "l1", "-b", "sub/l2"}, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string dir = MakeTempDir();
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    std::string trace;
+    for (const auto& l : c.links) {
+      ASSERT_EQ(symlink(l.second.c_str(), (dir + "/" + l.first).c_str()), 0);
+      trace += l.first + " -> " + l.second + "; ";
+    }
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    std::vector<std::string> args = {"-N", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    GpusimResult r = RunGpusim(args, dir);
+    if (!c.made.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(ReadFile(dir + "/" + c.made).rfind(c.begins, 0), 0u);
+      for (const auto& l : c.links) EXPECT_EQ(Link(dir, l.first), l.second);
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("are one file; each output needs a file of its own\n"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos);
+    // Nothing made: every link still leads nowhere.
+    for (const auto& l : c.links) {
+      struct stat st;
+      EXPECT_NE(stat((dir + "/" + l.first).c_str(), &st), 0) << l.first << " leads to a file";
+    }
+    EXPECT_FALSE(Present(dir + "/out.csv"));
+    EXPECT_FALSE(Present(dir + "/out.bin"));
+  }
+}
+
+// The result files are complete before the closing lines go to standard
+// output: a reader of standard output that has gone (`| grep -q Preparing`)
+// ends the process at its next line, and the files have their ends.
+TEST(ClosingOrder, FilesAreCompleteBeforeStandardOutputGetsItsLastLines) {
+  std::string dir = MakeTempDir();
+  Launch launch;
+  launch.args = {"-N", "50000", "-a", "p.csv", "-b", "p.bin"};
+  launch.dir = dir;
+  launch.stdoutPipe = true;
+  launch.closePipeAfter = "Preparing to run";
+  Outcome r = Start(launch);
+  EXPECT_EQ(r.signal, SIGPIPE) << r.status << r.err;
+  std::string csv = ReadFile(dir + "/p.csv");
+  const std::string closing = "#META_DATA,BATCHES=50000\n";
+  ASSERT_GE(csv.size(), closing.size());
+  EXPECT_EQ(csv.substr(csv.size() - closing.size()), closing);
+  std::string bin = ReadFile(dir + "/p.bin");
+  ASSERT_GE(bin.size(), 256u);
+  EXPECT_NE(bin.substr(0, 256).find(",BATCHES=50000,,"), std::string::npos);
+}
+
+// A result file whose last report or closing line does not fit (a file
+// size limit, as on a full disk) ends the run with its line on standard
+// error and status 1, and GOOD EXIT is never printed: it stands for status 0
+// alone. The same run with room for every byte ends well.
+TEST(ClosingOrder, GoodExitOnlyWhenEveryByteWasWritten) {
+  struct Case {
+    const char* option;
+    const char* kind;
+    long long shortBy;  // bytes the limit leaves out of the complete file
+  };
+  const Case cases[] = {
+      {"-a", "CSV", 5},      // the closing line is cut
+      {"-a", "CSV", 0},
+      {"-b", "binary", 5},   // the last record is cut
+      {"-b", "binary", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " short by " + std::to_string(c.shortBy));
+    std::string dir = MakeTempDir();
+    Launch whole;
+    whole.args = {"-n", "3", "-N", "20", c.option, "whole.out"};
+    whole.dir = dir;
+    ASSERT_EQ(Start(whole).status, 0);
+    long long size = static_cast<long long>(ReadFile(dir + "/whole.out").size());
+
+    Launch limited = whole;
+    limited.args.back() = "run.out";
+    limited.fileSizeLimit = size - c.shortBy;
+    Outcome r = Start(limited);
+    if (c.shortBy == 0) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "SIMULATOR::MAIN()-GOOD EXIT\n");
+      EXPECT_EQ(ReadFile(dir + "/run.out"), ReadFile(dir + "/whole.out"));
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("ERROR: Writing the ") + c.kind +
+                         " result file run.out failed; the file is incomplete\n");
+    EXPECT_EQ(r.out.find("GOOD EXIT"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("CPU time (s): "), std::string::npos) << r.out;
+  }
+}
+
+// One report costs 192 bytes per observation slot (12 variables, values and
+// squares), once: the report being filled is the one just written, the
+// binary record goes out in pieces, and the peak stays where it is however
+// many reports follow.
+TEST(ReportMemory, PeakStaysAtOneReportAcrossSeveralReports) {
+  const long reportSize = 25000;
+  const long reportKiB = 192 * reportSize / 1024;
+  std::string dir = MakeTempDir();
+  auto peak = [&dir](std::vector<std::string> args) {
+    Launch launch;
+    launch.args = args;
+    launch.dir = dir;
+    launch.timeoutSeconds = 240;
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.peakKiB;
+  };
+  long base = peak({"-n", "1", "-N", "1", "-a", "base.csv", "-b", "base.bin"});
+  const std::string n = std::to_string(reportSize);
+  long one = peak({"-n", n, "-N", n, "-a", "one.csv", "-b", "one.bin"});
+  long three = peak({"-n", n, "-N", std::to_string(3 * reportSize), "-a", "three.csv", "-b", "three.bin"});
+  EXPECT_LE(one - base, reportKiB + reportKiB / 4) << base << " KiB without reports";
+  EXPECT_LE(three - base, reportKiB + reportKiB / 4) << base << " KiB without reports";
+  EXPECT_LE(three - one, reportKiB / 4);
+}
+
+namespace {
+
+// Reads a FIFO to its end on a thread of its own, as `cat fifo` would.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path) : _path(path) {
+    if (mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+    _thread = std::thread([this]() {
+      int fd = open(_path.c_str(), O_RDONLY);
+      if (fd < 0) {
+        _done = true;
+        return;
+      }
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(fd, buffer, sizeof buffer)) > 0) _text.append(buffer, static_cast<std::size_t>(n));
+      close(fd);
+      _done = true;
+    });
+  }
+  // What the writer sent. A reader still waiting for a writer (the run
+  // never opened the FIFO) is let go by a writer of our own; one not yet
+  // waiting is waited for, for a few seconds at most.
+  std::string Finish() {
+    for (int tries = 0; tries < 5000 && !_done; tries++) {
+      int fd = open(_path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        close(fd);
+        break;
+      }
+      usleep(1000);
+    }
+    _thread.join();
+    return _text;
+  }
+  ~FifoReader() {
+    if (_thread.joinable()) Finish();
+  }
+
+ private:
+  std::string _path;
+  std::string _text;
+  std::atomic<bool> _done{false};
+  std::thread _thread;
+};
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// No file named by -a or -b loses its earlier contents unless the run starts
+// its replications: a refusal at any point of the start-up (a device that
+// takes nothing, a pipe where the binary header cannot be rewritten, a
+// directory, an override the model refuses) leaves an existing result file
+// as it was, and no temporary file behind. A run that starts replaces the
+// file whole, keeping its permissions and the links that lead to it.
+TEST(EarlierResults, StayUnlessTheRunStarts) {
+  const std::string previous = "previous results\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* err;       // expected start of standard error
+    bool replaced;         // keep.csv / keep.bin hold the run's results
+  };
+  const std::vector<Case> cases = {
+      {{"-a", "keep.csv", "-b", "/dev/full"}, 1, "ERROR: Writing the binary result file /dev/full", false},
+      {{"-b", "keep.bin", "-a", "/dev/full"}, 1, "ERROR: Writing the CSV result file /dev/full", false},
+      {{"-a", "keep.csv", "-b", "fifo"}, 1, "ERROR: Writing the binary result file fifo", false},
+      {{"-a", "hard.csv", "-b", "/dev/full"}, 1, "ERROR: Writing the binary result file /dev/full", false},
+      {{"-a", "link.csv", "-b", "sub"}, 1, "ERROR: Unable to create binary result file sub: Is a directory", false},
+      {{"-a", "keep.csv", "-b", "keep.bin", "-O", "s:size:12"}, 1, "", false},
+      {{"-a", "link.csv", "-b", "keep.bin"}, 0, "SIMULATOR::MAIN()-GOOD EXIT\n", true},
+      {{"-a", "hard.csv", "-b", "keep.bin"}, 0, "SIMULATOR::MAIN()-GOOD EXIT\n", true},
+      {{"-a", "fifo", "-b", "keep.bin"}, 0, "SIMULATOR::MAIN()-GOOD EXIT\n", true},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    std::string dir = MakeTempDir();
+    for (const char* name : {"keep.csv", "keep.bin"}) {
+      Write(dir + "/" + name, previous);
+      ASSERT_EQ(chmod((dir + "/" + name).c_str(), 0640), 0);
+    }
+    ASSERT_EQ(link((dir + "/keep.csv").c_str(), (dir + "/hard.csv").c_str()), 0);
+    ASSERT_EQ(symlink("keep.csv", (dir + "/link.csv").c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    std::vector<std::string> before = Names(dir);
+    before.push_back("fifo");
+    std::sort(before.begin(), before.end());
+    FifoReader reader(dir + "/fifo");
+
+    std::vector<std::string> args = {"-N", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    GpusimResult r = RunGpusim(args, dir);
+    std::string piped = reader.Finish();
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+    EXPECT_EQ(Names(dir), before);  // nothing made, nothing left behind
+    EXPECT_EQ(Link(dir, "link.csv"), "keep.csv");
+    struct stat csv;
+    struct stat hard;
+    ASSERT_EQ(stat((dir + "/keep.csv").c_str(), &csv), 0);
+    ASSERT_EQ(stat((dir + "/hard.csv").c_str(), &hard), 0);
+    EXPECT_EQ(csv.st_mode & 0777, 0640u);
+    if (!c.replaced) {
+      EXPECT_EQ(ReadFile(dir + "/keep.csv"), previous);
+      EXPECT_EQ(ReadFile(dir + "/keep.bin"), previous);
+      EXPECT_EQ(csv.st_ino, hard.st_ino);
+      EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos);
+      continue;
+    }
+    std::string results = c.args[1] == "fifo" ? piped : ReadFile(dir + "/keep.csv");
+    EXPECT_EQ(results.rfind("#VARNEX_SIM_ASCII_FILE,", 0), 0u);
+    EXPECT_NE(results.find("#META_DATA,BATCHES=2\n"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir + "/keep.bin").rfind("VARNEX_SIM_BIN_FILE,", 0), 0u);
+    // A file with another name for it is written where it is: both names
+    // show the results.
+    if (c.args[1] == "hard.csv") {
+      EXPECT_EQ(csv.st_ino, hard.st_ino);
+      EXPECT_EQ(ReadFile(dir + "/hard.csv"), results);
+    }
+  }
+}

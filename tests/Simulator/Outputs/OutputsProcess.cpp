@@ -1,0 +1,91 @@
+#include "Simulator/Outputs/OutputsProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "Simulator/GpusimProcess.h"
+
+#ifndef GPUSIM_PROGRAM
+#error "GPUSIM_PROGRAM must name the gpusim executable"
+#endif
+
+Outcome Start(const Launch& launch) {
+  std::string outPath = launch.stdoutPath.empty() ? launch.dir + "/.stdout" : launch.stdoutPath;
+  std::string errPath = launch.dir + "/.stderr";
+  std::string exe = GPUSIM_PROGRAM;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(exe.c_str()));
+  for (const std::string& a : launch.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  int pipeFds[2] = {-1, -1};
+  if (launch.stdoutPipe && pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
+
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = pipeFds[1];
+    if (!launch.stdoutPipe) {
+      int flags = O_WRONLY | O_CREAT | (launch.appendStdout ? O_APPEND : O_TRUNC);
+      out = open(outPath.c_str(), flags, 0644);
+    }
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(launch.dir.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (launch.stdoutPipe) {
+      close(pipeFds[0]);
+      close(pipeFds[1]);
+    }
+    if (launch.closeStdout) close(1);
+    if (launch.closeStderr) close(2);
+    signal(SIGPIPE, SIG_DFL);
+    if (launch.fileSizeLimit >= 0) {
+      struct rlimit limit;
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(launch.fileSizeLimit);
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+      signal(SIGXFSZ, SIG_IGN);  // a failed write instead of a killed process
+    }
+    alarm(static_cast<unsigned>(launch.timeoutSeconds));  // survives exec: a hung run is ended
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+
+  Outcome r;
+  if (launch.stdoutPipe) {
+    close(pipeFds[1]);
+    char buffer[4096];
+    bool open = true;
+    while (open) {
+      ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      r.out.append(buffer, static_cast<std::size_t>(n));
+      if (!launch.closePipeAfter.empty() && r.out.find(launch.closePipeAfter) != std::string::npos)
+        open = false;
+    }
+    close(pipeFds[0]);
+  }
+  int wstatus = 0;
+  struct rusage usage;
+  while (wait4(pid, &wstatus, 0, &usage) < 0) {
+    if (errno != EINTR) throw std::runtime_error("wait4 failed");
+  }
+  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
+  r.peakKiB = usage.ru_maxrss;
+  if (!launch.stdoutPipe) r.out = ReadFile(outPath);
+  r.err = ReadFile(errPath);
+  if (launch.stdoutPath.empty()) unlink(outPath.c_str());
+  unlink(errPath.c_str());
+  return r;
+}

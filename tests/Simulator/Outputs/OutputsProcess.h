@@ -1,0 +1,34 @@
+#ifndef TESTS_SIMULATOR_OUTPUTS_OUTPUTSPROCESS_H
+#define TESTS_SIMULATOR_OUTPUTS_OUTPUTSPROCESS_H
+
+#include <string>
+#include <vector>
+
+// Runs the real gpusim under conditions a user can make from a shell:
+// standard output redirected to a file of the test's choice or to a pipe
+// that is closed early, a file size limit with SIGXFSZ ignored. Standard
+// input is closed; a run still going after `timeoutSeconds` is killed.
+struct Launch {
+  std::vector<std::string> args;
+  std::string dir;              // working directory
+  std::string stdoutPath;       // empty: captured in dir/.stdout
+  bool appendStdout = false;    // open stdoutPath for appending, as `>>` does
+  bool stdoutPipe = false;      // standard output is a pipe read by the test
+  bool closeStdout = false;     // started with standard output closed (`>&-`)
+  bool closeStderr = false;     // started with standard error closed (`2>&-`)
+  std::string closePipeAfter;   // with stdoutPipe: close the reading end once this text was read
+  long long fileSizeLimit = -1; // bytes; -1: none
+  int timeoutSeconds = 120;
+};
+
+struct Outcome {
+  std::string out;  // what standard output got (the file, or what was read from the pipe)
+  std::string err;
+  int status = -1;  // exit status, or -1 when ended by a signal
+  int signal = 0;
+  long peakKiB = 0;  // peak resident memory of the process
+};
+
+Outcome Start(const Launch& launch);
+
+#endif
