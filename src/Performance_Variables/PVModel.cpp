@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <new>
 
 #include "BaseClasses/BaseGroupClass.h"
@@ -57,8 +58,15 @@ PVModel::PVModel()
       RelevantNodes(),
       BookingRowOf(nullptr),
       NumBookingRows(0),
+      NumRows(0),
       BookingSpans(nullptr),
-      BookedWorkers(nullptr) {
+      BookedWorkers(nullptr),
+      VisitsOfRow(nullptr),
+      Visits(nullptr),
+      VisitPlanUsable(false),
+      WindowsKnown(false),
+      NextOpening(0.0),
+      NextClosing(0.0) {
   LastAction = &ZeroImpulseAction;
   ZeroImpulseAction.defineName("No Action Fired Yet");
   BaseModelClass::LastActionTime = 0.0;
@@ -109,6 +117,13 @@ void PVModel::Destruct() {
   BookingSpans = nullptr;
   delete[] BookedWorkers;
   BookedWorkers = nullptr;
+  NumRows = 0;
+  delete[] VisitsOfRow;
+  VisitsOfRow = nullptr;
+  delete[] Visits;
+  Visits = nullptr;
+  VisitPlanUsable = false;
+  WindowsKnown = false;
   for (int p = 0; p < Number_Of_Performance_Variables; p++) delete PerformanceVariableList[p];
   delete[] PerformanceVariableList;
   PerformanceVariableList = nullptr;
@@ -298,7 +313,7 @@ void PVModel::IndexImpulseBookings() {
   for (int a = 0; a <= NumActions; a++) {
     BaseActionClass* action = actions[a];
     if (action->isSync() || !action->IsPVImpulseDSAllocated()) continue;
-    BookingRowOf[action->getID()] = row * N;
+    BookingRowOf[action->getID()] = row;
     for (int p = 0; p < N; p++) {
       BookingSpan& span = BookingSpans[row * N + p];
       span.first = next;
@@ -307,7 +322,59 @@ void PVModel::IndexImpulseBookings() {
     }
     row++;
   }
+  NumRows = rows;
   delete[] actions;
+  PlanVisits();
+}
+
+void PVModel::PlanVisits() {
+  delete[] VisitsOfRow;
+  delete[] Visits;
+  VisitsOfRow = nullptr;
+  Visits = nullptr;
+  VisitPlanUsable = false;
+  WindowsKnown = false;
+  if (NumRows == 0 || RelevantNodes.empty()) return;
+  for (PerformanceVariableNode* node : RelevantNodes)
+    if (node->Type != terminating) return;
+  int N = Number_Of_Performance_Variables;
+  int count = 0;
+  for (int r = 0; r < NumRows; r++)
+    for (PerformanceVariableNode* node : RelevantNodes) {
+      const BookingSpan& span = BookingSpans[r * N + node->id];
+      if (span.first != span.last || node->NumberOfWorkers != 0) count++;
+    }
+  VisitsOfRow = NewArray<int>(NumRows + 1);
+  Visits = NewArray<BookingVisit>(count > 0 ? count : 1);
+  int next = 0;
+  for (int r = 0; r < NumRows; r++) {
+    VisitsOfRow[r] = next;
+    for (PerformanceVariableNode* node : RelevantNodes) {
+      const BookingSpan& span = BookingSpans[r * N + node->id];
+      if (span.first != span.last || node->NumberOfWorkers != 0) Visits[next++] = {node, span.first, span.last};
+    }
+  }
+  VisitsOfRow[NumRows] = next;
+  VisitPlanUsable = true;
+}
+
+// Comparisons written so that a window with a NaN end, which the nodes'
+// own tests never open or close, never asks for a full pass either.
+void PVModel::LearnWindows() {
+  double opening = std::numeric_limits<double>::infinity();
+  double closing = std::numeric_limits<double>::infinity();
+  for (PerformanceVariableNode* node : RelevantNodes) {
+    if (node->Accumulating == acc_later) {
+      if (node->Start < opening) opening = node->Start;
+    } else if (node->Accumulating == acc_now) {
+      if (node->Stop < closing) closing = node->Stop;
+    } else if (node->Accumulating != acc_done) {
+      return;  // a state the nodes never take: no shortcut
+    }
+  }
+  NextOpening = opening;
+  NextClosing = closing;
+  WindowsKnown = true;
 }
 
 // Rate rewards: the actions that affect a state variable a variable reads.
@@ -475,6 +542,7 @@ void PVModel::ConsiderOnly(int* NodeIndices, int size) {
   if (NodeIndices == nullptr) {
     RelevantNodes.reserve(RelevantNodes.size() + static_cast<size_t>(Number_Of_Performance_Variables));
     for (int p = 0; p < Number_Of_Performance_Variables; p++) RelevantNodes.push_back(PerformanceVariableList[p]);
+    PlanVisits();
     return;
   }
   for (int k = 0; k < size; k++) {
@@ -483,28 +551,40 @@ void PVModel::ConsiderOnly(int* NodeIndices, int size) {
       RewardModelFault("ConsiderOnly given a variable number outside the list");
     RelevantNodes.push_back(PerformanceVariableList[p]);
   }
+  PlanVisits();
 }
 
-const PVModel::BookingSpan* PVModel::BookingRow(BaseActionClass* Action) const {
-  if (Action == nullptr) return nullptr;
+int PVModel::BookingRowNumber(BaseActionClass* Action) const {
+  if (Action == nullptr) return -1;
   unsigned id = static_cast<unsigned>(Action->getID());
-  if (id >= static_cast<unsigned>(NumBookingRows) || BookingRowOf[id] < 0) return nullptr;
-  return BookingSpans + BookingRowOf[id];
+  if (id >= static_cast<unsigned>(NumBookingRows)) return -1;
+  return BookingRowOf[id];
 }
 
 void PVModel::Accumulate(double new_time) {
   BaseActionClass* action = LastAction;
   double last_time = BaseModelClass::LastActionTime;
-  const BookingSpan* row = BookingRow(action);
-  if (row == nullptr) {
-    for (PerformanceVariableNode* node : RelevantNodes) node->Accumulate(new_time, last_time, action);
+  int rowNumber = BookingRowNumber(action);
+  ImpulseNodeClass* const* booked = BookedWorkers;
+  // No window opens or closes at this time: the nodes without work for
+  // this action would not change, so only the row's nodes are visited.
+  if (rowNumber >= 0 && WindowsKnown && !(new_time >= NextOpening) && !(new_time > NextClosing)) {
+    const BookingVisit* visit = Visits + VisitsOfRow[rowNumber];
+    const BookingVisit* end = Visits + VisitsOfRow[rowNumber + 1];
+    for (; visit != end; ++visit)
+      visit->node->AccumulateBooked(new_time, last_time, booked + visit->first, booked + visit->last);
     return;
   }
-  ImpulseNodeClass* const* booked = BookedWorkers;
-  for (PerformanceVariableNode* node : RelevantNodes) {
-    const BookingSpan& span = row[node->id];
-    node->AccumulateBooked(new_time, last_time, booked + span.first, booked + span.last);
+  if (rowNumber < 0) {
+    for (PerformanceVariableNode* node : RelevantNodes) node->Accumulate(new_time, last_time, action);
+  } else {
+    const BookingSpan* row = BookingSpans + rowNumber * Number_Of_Performance_Variables;
+    for (PerformanceVariableNode* node : RelevantNodes) {
+      const BookingSpan& span = row[node->id];
+      node->AccumulateBooked(new_time, last_time, booked + span.first, booked + span.last);
+    }
   }
+  if (VisitPlanUsable) LearnWindows();
 }
 
 BaseActionClass* PVModel::FireAction(BaseActionClass* TheAction, double FiringTime) {
@@ -516,7 +596,10 @@ BaseActionClass* PVModel::FireAction(BaseActionClass* TheAction, double FiringTi
 void PVModel::EndAccumulate(double finish_time) {
   BaseActionClass* action = LastAction;
   double last_time = BaseModelClass::LastActionTime;
-  const BookingSpan* row = BookingRow(action);
+  int rowNumber = BookingRowNumber(action);
+  const BookingSpan* row =
+      (rowNumber < 0) ? nullptr : BookingSpans + rowNumber * Number_Of_Performance_Variables;
+  WindowsKnown = false;
   for (PerformanceVariableNode* node : RelevantNodes) {
     if (node->Accumulating == acc_done) continue;
     if (row == nullptr) {
@@ -535,6 +618,7 @@ void PVModel::PVReset() {
   }
   LastAction = &ZeroImpulseAction;
   BaseModelClass::LastActionTime = 0.0;
+  WindowsKnown = false;
 }
 
 // ------------------------------------------------ not used by a simulation run

@@ -105,13 +105,37 @@ class PVModel : public BaseModelClass {
     int first;
     int last;
   };
-  int* BookingRowOf;  // per action id: its row's first span, -1: the nodes search the tables
-  int NumBookingRows;
-  BookingSpan* BookingSpans;
+  int* BookingRowOf;  // per action id: its row number, -1: the nodes search the tables
+  int NumBookingRows;    // entries of BookingRowOf
+  int NumRows;
+  BookingSpan* BookingSpans;  // row r: NumNodes spans from r * NumNodes, by node id
   ImpulseNodeClass** BookedWorkers;
 
-  // The row of the action, or null when it has none.
-  const BookingSpan* BookingRow(BaseActionClass* Action) const;
+  // Worked out once by PlanVisits, after the relevant nodes are known: per
+  // row, the relevant nodes that have work at that action's booking (booked
+  // workers or rate workers), in the order of RelevantNodes. A node without
+  // work only changes when its window opens or closes, so while no window
+  // can do so at the booking time, the row's nodes are all there is to do.
+  struct BookingVisit {
+    PerformanceVariableNode* node;
+    int first;
+    int last;
+  };
+  int* VisitsOfRow;  // row r: visits [VisitsOfRow[r], VisitsOfRow[r + 1])
+  BookingVisit* Visits;
+  // Set when the relevant nodes move only through this model (terminating
+  // variables); steady-state windows are also moved by the engine itself.
+  bool VisitPlanUsable;
+  // Valid while WindowsKnown: the earliest start of a window not yet open
+  // and the earliest stop of an open one, as the last full pass left them.
+  bool WindowsKnown;
+  double NextOpening;
+  double NextClosing;
+
+  // The action's row number, or -1 when it has none.
+  int BookingRowNumber(BaseActionClass* Action) const;
+  void PlanVisits();
+  void LearnWindows();
 };
 
 #endif

@@ -50,11 +50,15 @@ inline void schedule(BaseActionClass* group, double now, Event* scratch, EventLi
 bool SimulatorClass::SimStep() {
   TheEventList->Remove(NextEvent);
   TheModel->Accumulate(CurrentTime);
-  trace->printPreFireAction(CurrAction);
-  trace->printFireAction(CurrAction, CurrentTime);
+  // Without a sink the three trace calls would only walk an empty list.
+  bool traced = trace->getNumTraceFiles() != 0;
+  if (traced) {
+    trace->printPreFireAction(CurrAction);
+    trace->printFireAction(CurrAction, CurrentTime);
+  }
   TempAction = TheModel->FireAction(CurrAction, CurrentTime);
   _fireActionCount++;
-  trace->printPostFireAction(CurrAction, TempAction);
+  if (traced) trace->printPostFireAction(CurrAction, TempAction);
   // The list of the member that fired, not of its group.
   AffectsAction = (TempAction != nullptr) ? TempAction->Affects : nullptr;
   CheckReactivationList();

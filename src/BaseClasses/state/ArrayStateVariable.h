@@ -62,6 +62,25 @@ class ArrayStateVariable : public BaseArrayStateVariable {
 
   // Never returns null: a bad index or an element of another kind aborts.
   T* Index(int i) {
+    if (static_cast<unsigned>(i) < static_cast<unsigned>(typed.size()) &&
+        static_cast<size_t>(i) < fields.size())
+      return typed[static_cast<size_t>(i)];
+    return checkedIndex(i);
+  }
+
+ protected:
+  // Appends an element whose kind is known here, so that Index need not
+  // test it at every access. Elements appended to `fields` directly are
+  // still found, through the tested path.
+  void addElement(T* element) {
+    if (typed.size() == fields.size()) typed.push_back(element);
+    fields.push_back(element);
+  }
+
+ private:
+  std::vector<T*> typed;  // fields[0 .. typed.size()), already of type T
+
+  T* checkedIndex(int i) {
     if (i < 0 || static_cast<size_t>(i) >= fields.size()) indexOutOfBounds(i);
     T* element = dynamic_cast<T*>(fields[static_cast<size_t>(i)]);
     if (element == nullptr) elementNotOfType(i);
