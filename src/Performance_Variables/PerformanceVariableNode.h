@@ -62,6 +62,12 @@ class PerformanceVariableNode {
   char** ModelNamesList;  // distinct submodel names of the rate reward
   int NumberOfModelNames;
 
+  // Every impulse worker in impulse order, each impulse's in list order:
+  // closing and resetting a replication walk this one array. Made by
+  // FixImpulseWorkerLists; null until then (the nested lists serve).
+  ImpulseNodeClass** AllImpulseWorkers;
+  int NumberOfAllImpulseWorkers;
+
   PerformanceVariableNode();
   virtual ~PerformanceVariableNode();
   virtual void CreateWorkerList() = 0;
@@ -147,6 +153,8 @@ class PerformanceVariableNode {
 
   void BookImpulses(double next_time, double last_event_time, BaseActionClass* Action);
   void CloseAfterEnd(double finish_time);
+  void TotalRateAccumulation();
+  void AddImpulseTotals(double sum, double sumSqr);
   void AccumulateRateWorkers(double next_time, double last_event_time);
   int CountInstances(const char* TheModelName);
 };

@@ -155,10 +155,13 @@ void SimulatorClass::CheckReactivationList() {
   }
 }
 
+// Both walks keep their cursor in a local, which the calls into the model
+// cannot change, and leave the member where the walk ends.
 void SimulatorClass::RemoveAffectedActions() {
-  for (AffectsAction = (TempAction != nullptr) ? TempAction->Affects : nullptr; AffectsAction != nullptr;
-       AffectsAction = AffectsAction->next) {
-    BaseActionClass* group = AffectsAction->Action;
+  ActionAffectsElement* entry = (TempAction != nullptr) ? TempAction->Affects : nullptr;
+  AffectsAction = nullptr;
+  for (; entry != nullptr; entry = entry->next) {
+    BaseActionClass* group = entry->Action;
     PAddress* handle = handleOf(group);
     if (handle->event == nullptr) continue;  // always so for the group that fired
     if (group->EnablingChange() || (group->Reactivation && group->ReactivationFunction())) {
@@ -173,9 +176,10 @@ void SimulatorClass::RemoveAffectedActions() {
 }
 
 void SimulatorClass::InsertAffectedActions() {
-  for (AffectsAction = (TempAction != nullptr) ? TempAction->Affects : nullptr; AffectsAction != nullptr;
-       AffectsAction = AffectsAction->next) {
-    BaseActionClass* group = AffectsAction->Action;
+  ActionAffectsElement* entry = (TempAction != nullptr) ? TempAction->Affects : nullptr;
+  AffectsAction = nullptr;
+  for (; entry != nullptr; entry = entry->next) {
+    BaseActionClass* group = entry->Action;
     // Enabled() is asked of every entry: each call is part of the group's
     // enabling history.
     if (group->Enabled() && handleOf(group)->event == nullptr)
