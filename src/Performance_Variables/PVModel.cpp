@@ -162,6 +162,9 @@ void PVModel::CurrentState(void* Location) {
 
 void PVModel::SetState(void* Location) { TheModel->SetState(Location); }
 
+// SetState puts back the composed model's part only.
+bool PVModel::PlanState(StateCellList& plan, int offset) { return TheModel->PlanState(plan, offset); }
+
 int PVModel::StateSize() { return PVModelStateSize; }
 
 bool PVModel::CompareState(void* state1, void* state2) {

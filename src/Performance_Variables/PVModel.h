@@ -55,6 +55,7 @@ class PVModel : public BaseModelClass {
   void listActions(List<BaseActionClass>* out) override;
   void listGroups(List<BaseGroupClass>* out) override;
   void SetState(void* Location) override;
+  bool PlanState(StateCellList& plan, int offset) override;
   int StateSize() override;
   bool CompareState(void* state1, void* state2) override;
   void listActions(const char* name, List<BaseActionClass>* out) override;

@@ -5,6 +5,7 @@
 #include "BaseClasses/BaseActionClass.h"
 #include "BaseClasses/CPUTime.h"
 #include "BaseClasses/StandardErrors.h"
+#include "BaseClasses/StatePlan.h"
 #include "BaseClasses/TraceFileContainer.h"
 #include "Performance_Variables/PVModel.h"
 #include "Performance_Variables/PerformanceVariableNode.h"
@@ -34,6 +35,9 @@ void SimulatorClass::TerminatingSimulation() {
   char* savedState = new (std::nothrow) char[stateSize > 0 ? stateSize : 1];
   if (savedState == nullptr) MemoryAllocationError();
   TheModel->CurrentState(savedState);
+  // Restored by plain copies where every variable can say where its bytes go.
+  StatePlan restore;
+  restore.Build(TheModel, stateSize);
 
   // Found once: every replication starts from this same state.
   GenerateInitialEnabledList();
@@ -109,7 +113,10 @@ void SimulatorClass::TerminatingSimulation() {
 
     // Only the composed model's part of the state is put back; the reward
     // model starts afresh from its placeholder action.
-    TheModel->SetState(savedState);
+    if (restore.usable())
+      restore.Restore(savedState);
+    else
+      TheModel->SetState(savedState);
     TheModel->PVReset();
   }
 

@@ -25,6 +25,7 @@ class BaseArrayStateVariable : public BaseStateVariableClass {
 
   int StateSize() override;
   void SetState(void* location) override;
+  bool PlanState(StateCellList& plan, int offset) override;
   void CurrentState(void* location) override;
   using BaseStateVariableClass::printState;
   void printState(std::ostream* strm) override;
@@ -62,9 +63,7 @@ class ArrayStateVariable : public BaseArrayStateVariable {
 
   // Never returns null: a bad index or an element of another kind aborts.
   T* Index(int i) {
-    if (static_cast<unsigned>(i) < static_cast<unsigned>(typed.size()) &&
-        static_cast<size_t>(i) < fields.size())
-      return typed[static_cast<size_t>(i)];
+    if (static_cast<size_t>(static_cast<unsigned>(i)) < typed.size()) return typed[static_cast<size_t>(i)];
     return checkedIndex(i);
   }
 
