@@ -39,6 +39,16 @@ bool CheckReportSizeOf(Engine& e, double seconds) {
   if (e.CurPacket == nullptr) e.CurPacket = e.CreateDataPacket(e.NumPVs);
   e.CurSqrPacket = e.UnusedPackets->Pop();
   if (e.CurSqrPacket == nullptr) e.CurSqrPacket = e.CreateDataPacket(e.NumPVs);
+  // Squares are never written, so their packet keeps no observations. The
+  // pool gives back a report's values packet before its squares: in a run
+  // nothing is swapped, dropped or made again here.
+  if (!e.CurPacket->KeepsObservations() && e.CurSqrPacket->KeepsObservations()) {
+    DataPacket* values = e.CurSqrPacket;
+    e.CurSqrPacket = e.CurPacket;
+    e.CurPacket = values;
+  }
+  e.CurPacket->KeepObservations();
+  e.CurSqrPacket->DropObservations();
 
   // The queue is counted with this report in it.
   if (HoldReports(e.NumberReports, ratio, e.OutputPackets->GetCount(), e.MaxDataPackets,

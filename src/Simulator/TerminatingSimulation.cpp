@@ -52,6 +52,7 @@ void SimulatorClass::TerminatingSimulation() {
   delete CurSqrPacket;
   CurPacket = CreateDataPacket(NumPVs);
   CurSqrPacket = CreateDataPacket(NumPVs);
+  CurSqrPacket->DropObservations();  // squares are never written
 
   trace->newBatch();
 
