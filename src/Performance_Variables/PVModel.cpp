@@ -1,5 +1,6 @@
 #include "Performance_Variables/PVModel.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -61,12 +62,10 @@ PVModel::PVModel()
       NumRows(0),
       BookingSpans(nullptr),
       BookedWorkers(nullptr),
-      VisitsOfRow(nullptr),
+      VisitsOf(nullptr),
       Visits(nullptr),
       VisitPlanUsable(false),
-      WindowsKnown(false),
-      NextOpening(0.0),
-      NextClosing(0.0) {
+      QuietBefore(-std::numeric_limits<double>::infinity()) {
   LastAction = &ZeroImpulseAction;
   ZeroImpulseAction.defineName("No Action Fired Yet");
   BaseModelClass::LastActionTime = 0.0;
@@ -118,12 +117,12 @@ void PVModel::Destruct() {
   delete[] BookedWorkers;
   BookedWorkers = nullptr;
   NumRows = 0;
-  delete[] VisitsOfRow;
-  VisitsOfRow = nullptr;
+  delete[] VisitsOf;
+  VisitsOf = nullptr;
   delete[] Visits;
   Visits = nullptr;
   VisitPlanUsable = false;
-  WindowsKnown = false;
+  QuietBefore = -std::numeric_limits<double>::infinity();
   for (int p = 0; p < Number_Of_Performance_Variables; p++) delete PerformanceVariableList[p];
   delete[] PerformanceVariableList;
   PerformanceVariableList = nullptr;
@@ -331,12 +330,12 @@ void PVModel::IndexImpulseBookings() {
 }
 
 void PVModel::PlanVisits() {
-  delete[] VisitsOfRow;
+  delete[] VisitsOf;
   delete[] Visits;
-  VisitsOfRow = nullptr;
+  VisitsOf = nullptr;
   Visits = nullptr;
   VisitPlanUsable = false;
-  WindowsKnown = false;
+  QuietBefore = -std::numeric_limits<double>::infinity();
   if (NumRows == 0 || RelevantNodes.empty()) return;
   for (PerformanceVariableNode* node : RelevantNodes)
     if (node->Type != terminating) return;
@@ -347,23 +346,33 @@ void PVModel::PlanVisits() {
       const BookingSpan& span = BookingSpans[r * N + node->id];
       if (span.first != span.last || node->NumberOfWorkers != 0) count++;
     }
-  VisitsOfRow = NewArray<int>(NumRows + 1);
+  int* rowStart = NewArray<int>(NumRows + 1);
   Visits = NewArray<BookingVisit>(count > 0 ? count : 1);
   int next = 0;
   for (int r = 0; r < NumRows; r++) {
-    VisitsOfRow[r] = next;
+    rowStart[r] = next;
     for (PerformanceVariableNode* node : RelevantNodes) {
       const BookingSpan& span = BookingSpans[r * N + node->id];
       if (span.first != span.last || node->NumberOfWorkers != 0) Visits[next++] = {node, span.first, span.last};
     }
   }
-  VisitsOfRow[NumRows] = next;
+  rowStart[NumRows] = next;
+  VisitsOf = NewArray<VisitRange>(NumBookingRows > 0 ? NumBookingRows : 1);
+  for (int id = 0; id < NumBookingRows; id++) {
+    int r = BookingRowOf[id];
+    if (r < 0)
+      VisitsOf[id] = {nullptr, nullptr};
+    else
+      VisitsOf[id] = {Visits + rowStart[r], Visits + rowStart[r + 1]};
+  }
+  delete[] rowStart;
   VisitPlanUsable = true;
 }
 
 // Comparisons written so that a window with a NaN end, which the nodes'
 // own tests never open or close, never asks for a full pass either.
 void PVModel::LearnWindows() {
+  QuietBefore = -std::numeric_limits<double>::infinity();
   double opening = std::numeric_limits<double>::infinity();
   double closing = std::numeric_limits<double>::infinity();
   for (PerformanceVariableNode* node : RelevantNodes) {
@@ -375,9 +384,10 @@ void PVModel::LearnWindows() {
       return;  // a state the nodes never take: no shortcut
     }
   }
-  NextOpening = opening;
-  NextClosing = closing;
-  WindowsKnown = true;
+  // A window closes at a time after its stop: the first time that does is
+  // the one just above the earliest stop.
+  double closes = std::nextafter(closing, std::numeric_limits<double>::infinity());
+  QuietBefore = (opening < closes) ? opening : closes;
 }
 
 // Rate rewards: the actions that affect a state variable a variable reads.
@@ -565,19 +575,29 @@ int PVModel::BookingRowNumber(BaseActionClass* Action) const {
 }
 
 void PVModel::Accumulate(double new_time) {
+  // No window opens or closes at this time: the nodes without work for this
+  // action would not change, and those with work stay open, so only the
+  // row's nodes are visited, for their bookings.
+  BaseActionClass* action = LastAction;
+  if (new_time < QuietBefore && action != nullptr) {
+    unsigned id = static_cast<unsigned>(action->getID());
+    if (id < static_cast<unsigned>(NumBookingRows) && VisitsOf[id].begin != nullptr) {
+      double last_time = BaseModelClass::LastActionTime;
+      ImpulseNodeClass* const* booked = BookedWorkers;
+      const VisitRange& range = VisitsOf[id];
+      for (const BookingVisit* visit = range.begin; visit != range.end; ++visit)
+        visit->node->AccumulateWhileOpen(new_time, last_time, booked + visit->first, booked + visit->last);
+      return;
+    }
+  }
+  AccumulateAll(new_time);
+}
+
+void PVModel::AccumulateAll(double new_time) {
   BaseActionClass* action = LastAction;
   double last_time = BaseModelClass::LastActionTime;
   int rowNumber = BookingRowNumber(action);
   ImpulseNodeClass* const* booked = BookedWorkers;
-  // No window opens or closes at this time: the nodes without work for
-  // this action would not change, so only the row's nodes are visited.
-  if (rowNumber >= 0 && WindowsKnown && !(new_time >= NextOpening) && !(new_time > NextClosing)) {
-    const BookingVisit* visit = Visits + VisitsOfRow[rowNumber];
-    const BookingVisit* end = Visits + VisitsOfRow[rowNumber + 1];
-    for (; visit != end; ++visit)
-      visit->node->AccumulateBooked(new_time, last_time, booked + visit->first, booked + visit->last);
-    return;
-  }
   if (rowNumber < 0) {
     for (PerformanceVariableNode* node : RelevantNodes) node->Accumulate(new_time, last_time, action);
   } else {
@@ -602,7 +622,7 @@ void PVModel::EndAccumulate(double finish_time) {
   int rowNumber = BookingRowNumber(action);
   const BookingSpan* row =
       (rowNumber < 0) ? nullptr : BookingSpans + rowNumber * Number_Of_Performance_Variables;
-  WindowsKnown = false;
+  QuietBefore = -std::numeric_limits<double>::infinity();
   for (PerformanceVariableNode* node : RelevantNodes) {
     if (node->Accumulating == acc_done) continue;
     if (row == nullptr) {
@@ -621,7 +641,7 @@ void PVModel::PVReset() {
   }
   LastAction = &ZeroImpulseAction;
   BaseModelClass::LastActionTime = 0.0;
-  WindowsKnown = false;
+  QuietBefore = -std::numeric_limits<double>::infinity();
 }
 
 // ------------------------------------------------ not used by a simulation run

@@ -122,21 +122,24 @@ class PVModel : public BaseModelClass {
     int first;
     int last;
   };
-  int* VisitsOfRow;  // row r: visits [VisitsOfRow[r], VisitsOfRow[r + 1])
+  struct VisitRange {
+    const BookingVisit* begin;  // null: the action has no row
+    const BookingVisit* end;
+  };
+  VisitRange* VisitsOf;  // per action id, NumBookingRows entries
   BookingVisit* Visits;
   // Set when the relevant nodes move only through this model (terminating
   // variables); steady-state windows are also moved by the engine itself.
   bool VisitPlanUsable;
-  // Valid while WindowsKnown: the earliest start of a window not yet open
-  // and the earliest stop of an open one, as the last full pass left them.
-  bool WindowsKnown;
-  double NextOpening;
-  double NextClosing;
+  // A booking time below this opens and closes no window, as the last full
+  // pass left the windows; minus infinity when not known.
+  double QuietBefore;
 
   // The action's row number, or -1 when it has none.
   int BookingRowNumber(BaseActionClass* Action) const;
   void PlanVisits();
   void LearnWindows();
+  void AccumulateAll(double new_time);
 };
 
 #endif

@@ -121,6 +121,15 @@ class PerformanceVariableNode {
       UpdateAccumulate(new_time);
     }
   }
+  // AccumulateBooked at a time when no window opens or closes: only an open
+  // window books, and it stays open.
+  void AccumulateWhileOpen(double new_time, double last_event_time, ImpulseNodeClass* const* Booked,
+                           ImpulseNodeClass* const* BookedEnd) {
+    if (Accumulating == acc_now && new_time >= Start) {
+      if (NumberOfWorkers != 0) AccumulateRateWorkers(new_time, last_event_time);
+      for (; Booked != BookedEnd; ++Booked) (*Booked)->Accumulate(new_time, last_event_time);
+    }
+  }
   void EndAccumulateBooked(double finish_time, double last_event_time, ImpulseNodeClass* const* Booked,
                            ImpulseNodeClass* const* BookedEnd);
   // The workers CommonAccumulate books for an action that is not

@@ -44,7 +44,7 @@ class EventList {
   // Schedules a copy of *e; the caller keeps *e.
   void Insert(Event* e) {
     // Most insertions find the list empty: nothing to order.
-    if (size == 0 && NumFree > 0 && capacity > 0) {
+    if (size == 0 && NumFree > 0) {
       Event* ev = FreeList[--NumFree];
       *ev = *e;
       size = 1;
