@@ -148,3 +148,44 @@ TEST(ReportCycle, ReportSizesAndFilesForTwoPerReportAndALimitOfFive) {
   }
   EXPECT_EQ(at, body.size());
 }
+
+// Squares are never written, so the current squares packet keeps no
+// observations after every report, also when the pool hands the two kinds
+// back the other way round, and the values packet always keeps them.
+TEST(ReportCycle, SquaresPacketsKeepNoObservations) {
+  OutputEngine e(3, 4);
+  std::ostringstream csv;
+  e.FileCSV = &csv;
+  for (int report = 0; report < 6; report++) {
+    SCOPED_TRACE(report);
+    if (report == 0 || report == 3) {
+      // A pool that hands out a squares packet first: at report 0 it is the
+      // only one (the values packet is made afresh), at 3 it is queued ahead
+      // of the last report's pair.
+      DataPacket* squares = e.CreateDataPacket(e.NumPVs);
+      squares->DropObservations();
+      if (report == 3) {
+        while (DataPacket* p = e.UnusedPackets->Pop()) e.OutputPackets->Push(p);
+        e.UnusedPackets->Push(squares);
+        while (DataPacket* p = e.OutputPackets->Pop()) e.UnusedPackets->Push(p);
+      } else {
+        e.UnusedPackets->Push(squares);
+      }
+    }
+    for (int pv = 0; pv < 3; pv++) {
+      e.CurPacket->SetObs(pv, 0, 10.0 * report + pv);
+      e.CurPacket->SetNumObs(pv, 1);
+      e.CurSqrPacket->SetObs(pv, 0, 1.0);  // stores nothing once dropped
+      e.CurSqrPacket->SetNumObs(pv, 1);
+    }
+    CheckReportSizeOf(e, 0.0);
+    ASSERT_TRUE(e.CurPacket->KeepsObservations());
+    EXPECT_FALSE(e.CurSqrPacket->KeepsObservations());
+    EXPECT_EQ(e.CurSqrPacket->GetObsArray(0), nullptr);
+  }
+  // Every report's values went out, none of the squares.
+  std::vector<std::string> lines = Lines(csv.str());
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines[0], "0,0.0");
+  EXPECT_EQ(lines[17], "2,52.0");
+}
