@@ -81,9 +81,10 @@ void SimulatorClass::TerminatingSimulation() {
     if (NextEvent != nullptr) {
       CurrentTime = (*NextEvent)->exec_time;
       CurrAction = (*NextEvent)->action_ptr;
+      const bool traceStates = trace->getTraceLevel() > 2;  // fixed for the run
       while (stop >= CurrentTime) {
         if (!SimStep()) break;
-        if (trace->getTraceLevel() > 2) trace->printState();
+        if (traceStates) trace->printState();
       }
     }
 
