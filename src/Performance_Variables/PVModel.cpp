@@ -74,6 +74,7 @@ PVModel::PVModel()
 PVModel::~PVModel() { Destruct(); }
 
 void PVModel::Destruct() {
+  ForgetVisits();
   ZeroImpulseAction.DeallocatePVRateDS();
   ZeroImpulseAction.DeallocatePVImpulseDS();
 
@@ -330,6 +331,7 @@ void PVModel::IndexImpulseBookings() {
 }
 
 void PVModel::PlanVisits() {
+  ForgetVisits();
   delete[] VisitsOf;
   delete[] Visits;
   VisitsOf = nullptr;
@@ -366,7 +368,22 @@ void PVModel::PlanVisits() {
       VisitsOf[id] = {Visits + rowStart[r], Visits + rowStart[r + 1]};
   }
   delete[] rowStart;
+  ZeroImpulseAction.RewardVisits = PlannedVisits(&ZeroImpulseAction);
+  for (int a = 0; a < NumActions; a++) PVListOfActions[a]->RewardVisits = PlannedVisits(PVListOfActions[a]);
   VisitPlanUsable = true;
+}
+
+const PVModel::VisitRange* PVModel::PlannedVisits(BaseActionClass* Action) const {
+  unsigned id = static_cast<unsigned>(Action->getID());
+  if (VisitsOf == nullptr || id >= static_cast<unsigned>(NumBookingRows) || VisitsOf[id].begin == nullptr)
+    return nullptr;
+  return &VisitsOf[id];
+}
+
+void PVModel::ForgetVisits() {
+  ZeroImpulseAction.RewardVisits = nullptr;
+  if (PVListOfActions != nullptr)
+    for (int a = 0; a < NumActions; a++) PVListOfActions[a]->RewardVisits = nullptr;
 }
 
 // Comparisons written so that a window with a NaN end, which the nodes'
@@ -579,16 +596,13 @@ void PVModel::Accumulate(double new_time) {
   // action would not change, and those with work stay open, so only the
   // row's nodes are visited, for their bookings.
   BaseActionClass* action = LastAction;
-  if (new_time < QuietBefore && action != nullptr) {
-    unsigned id = static_cast<unsigned>(action->getID());
-    if (id < static_cast<unsigned>(NumBookingRows) && VisitsOf[id].begin != nullptr) {
-      double last_time = BaseModelClass::LastActionTime;
-      ImpulseNodeClass* const* booked = BookedWorkers;
-      const VisitRange& range = VisitsOf[id];
-      for (const BookingVisit* visit = range.begin; visit != range.end; ++visit)
-        visit->node->AccumulateWhileOpen(new_time, last_time, booked + visit->first, booked + visit->last);
-      return;
-    }
+  if (new_time < QuietBefore && action != nullptr && action->RewardVisits != nullptr) {
+    double last_time = BaseModelClass::LastActionTime;
+    ImpulseNodeClass* const* booked = BookedWorkers;
+    const VisitRange& range = *static_cast<const VisitRange*>(action->RewardVisits);
+    for (const BookingVisit* visit = range.begin; visit != range.end; ++visit)
+      visit->node->AccumulateWhileOpen(new_time, last_time, booked + visit->first, booked + visit->last);
+    return;
   }
   AccumulateAll(new_time);
 }

@@ -140,6 +140,8 @@ class PVModel : public BaseModelClass {
   void PlanVisits();
   void LearnWindows();
   void AccumulateAll(double new_time);
+  const VisitRange* PlannedVisits(BaseActionClass* Action) const;
+  void ForgetVisits();
 };
 
 #endif

@@ -54,6 +54,21 @@ class EventList {
     }
     InsertOrdered(e);
   }
+  // The same for an event given by its parts, built in place.
+  void Insert(double exec_time, double start_time, BaseActionClass* action) {
+    if (size == 0 && NumFree > 0) {
+      Event* ev = FreeList[--NumFree];
+      ev->exec_time = exec_time;
+      ev->start_time = start_time;
+      ev->action_ptr = action;
+      size = 1;
+      A[0] = ev;
+      setHandle(ev, &A[0]);
+      return;
+    }
+    Event e(exec_time, start_time, action);
+    InsertOrdered(&e);
+  }
   // Removes the event held in that slot and empties its group's handle.
   void Remove(Event** slot) {
     // Most removals take the last slot: nothing to reorder.

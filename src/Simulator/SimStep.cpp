@@ -31,18 +31,17 @@ inline double sampleDelay(BaseActionClass* action) {
   }
 }
 
-// Schedules `group` at now + its sampled delay through the scratch event,
-// listing it for reactivation when its predicate holds.
-inline void schedule(BaseActionClass* group, double now, Event* scratch, EventList* events,
+// Schedules `group` at now + its sampled delay, listing it for
+// reactivation when its predicate holds. The event is built in its heap
+// slot; the scratch event only has to exist.
+inline void schedule(BaseActionClass* group, double now, Event*, EventList* events,
                      ReactivationList& reactivation) {
-  scratch->exec_time = now + sampleDelay(group);
-  scratch->start_time = now;
-  scratch->action_ptr = group;
+  double when = now + sampleDelay(group);
   if (group->ReactivationPredicate()) {
     group->Reactivation = true;
     handleOf(group)->setReact(reactivation.push_front(group));
   }
-  events->Insert(scratch);
+  events->Insert(when, now, group);
 }
 
 }  // namespace
