@@ -19,10 +19,13 @@ run: build
 	@if [ -f $(RUN_DIR)/gpu.csv ]; then echo "--- $(RUN_DIR)/gpu.csv"; cat $(RUN_DIR)/gpu.csv; \
 	 else echo "--- no CSV file was written"; fi
 
-# Speed on the GPU study (wall time, CPU time, instructions per firing);
-# not a test: nothing fails on a slow machine.
+# Speed and memory on the GPU study (replications per CPU-second and ns per
+# firing without output, with -a and with -b; instructions per firing; peak
+# memory at 10^5 and 10^6 replications); not a test: nothing fails on a slow
+# machine. BASELINE=<another gpusim> prints the same figures for it.
+BASELINE ?=
 bench: build
-	./bench/run.sh build/gpusim
+	./bench/run.sh build/gpusim 200000 5 $(BASELINE)
 
 # The manager's command reader under libFuzzer (clang++) for FUZZ_SECONDS,
 # starting from the commands the tests send; not part of make test.

@@ -42,6 +42,9 @@ class BaseActionClass {
   int TotalNumCollected;
   FastSet AffectedNodes;
   FastSet AffectedNodesByRateReward;
+  // The reward model's booking plan for this action (null when it has none);
+  // set and read by the reward model only.
+  const void* RewardVisits = nullptr;
   short phase;
 
   BaseActionClass();

@@ -123,35 +123,38 @@ bool BaseGroupClass::BuildWeightTable(double* total) {
   VARNEX_CHECK(NumActions == 0 || GroupArray != nullptr, "BaseGroupClass", 241);
   // Enabled() is called exactly once on every member: an activity's enabling
   // history moves with each call, so the count is observable.
+  BaseGroupClass* const* members = GroupArray;
+  const int count = NumActions;
+  GroupWeight* weights = ActionWeights;
   int first = 0;
-  for (; first < NumActions; first++) {
-    BaseGroupClass* m = GroupArray[first];
+  for (; first < count; first++) {
+    BaseGroupClass* m = members[first];
     if (m->Enabled()) break;
     m->Disabled = true;
   }
-  if (first == NumActions) return false;
+  if (first == count) return false;
 
-  BaseGroupClass* m = GroupArray[first];
+  BaseGroupClass* m = members[first];
   HighestRank = m->Rank();
   m->Disabled = false;
-  ActionWeights[0].Weight = m->Weight();
-  ActionWeights[0].AssociatedAction = m;
+  weights[0].Weight = m->Weight();
+  weights[0].AssociatedAction = m;
   int j = 0;
-  for (int k = first + 1; k < NumActions; k++) {
-    m = GroupArray[k];
+  for (int k = first + 1; k < count; k++) {
+    m = members[k];
     int rank = 0;
     if (m->Enabled() && (rank = m->Rank()) >= HighestRank) {
       if (rank == HighestRank) {
         m->Disabled = false;
         j++;
-        ActionWeights[j].Weight = ActionWeights[j - 1].Weight + m->Weight();
-        ActionWeights[j].AssociatedAction = m;
+        weights[j].Weight = weights[j - 1].Weight + m->Weight();
+        weights[j].AssociatedAction = m;
       } else {
         // A higher rank restarts the table; members entered before keep
         // Disabled false.
         HighestRank = rank;
-        ActionWeights[0].Weight = m->Weight();
-        ActionWeights[0].AssociatedAction = m;
+        weights[0].Weight = m->Weight();
+        weights[0].AssociatedAction = m;
         m->Disabled = false;
         j = 0;
       }
@@ -160,7 +163,7 @@ bool BaseGroupClass::BuildWeightTable(double* total) {
     }
   }
   NumSelectableActions = j + 1;
-  *total = ActionWeights[j].Weight;
+  *total = weights[j].Weight;
   return true;
 }
 
@@ -197,18 +200,23 @@ bool BaseGroupClass::SelectAction() {
 // plain groups and nest copies of this loop inside it, which costs every
 // call on the activities that the members really are.
 [[gnu::noinline]] bool BaseGroupClass::Enabled() {
-  // Every member is asked, with no early exit.
+  // Every member is asked, with no early exit. The members never change the
+  // group's array, so its length and address are read once.
   bool any = false;
-  for (int i = 0; i < NumActions; i++)
-    if (GroupArray[i]->Enabled()) any = true;
+  BaseGroupClass* const* member = GroupArray;
+  BaseGroupClass* const* end = member + NumActions;
+  for (; member < end; ++member)
+    if ((*member)->Enabled()) any = true;
   return any;
 }
 
 // Out of line for the same reason as Enabled().
 [[gnu::noinline]] bool BaseGroupClass::EnablingChange() {
   bool any = false;
-  for (int i = 0; i < NumActions; i++)
-    if (GroupArray[i]->EnablingChange()) any = true;
+  BaseGroupClass* const* member = GroupArray;
+  BaseGroupClass* const* end = member + NumActions;
+  for (; member < end; ++member)
+    if ((*member)->EnablingChange()) any = true;
   return any;
 }
 

@@ -104,3 +104,5 @@ void BaseModelClass::ConstructLocalState(State*&) {
 void BaseModelClass::DestructLocalState(State*) {
   STD_ASSERT(false, "false", "BaseModelClass", 138);
 }
+
+bool BaseModelClass::PlanState(StateCellList&, int) { return false; }

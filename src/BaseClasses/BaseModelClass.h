@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 #include "BaseClasses/List.h"
+#include "BaseClasses/StatePlan.h"
 
 class BaseActionClass;
 class BaseGroupClass;
@@ -76,6 +77,9 @@ class BaseModelClass {
   virtual void SetLocalState(const State* s);
   virtual void ConstructLocalState(State*& s);
   virtual void DestructLocalState(State* s);
+  // As BaseStateVariableClass::PlanState, for the model's SetState; the
+  // default lists nothing and answers false.
+  virtual bool PlanState(StateCellList& plan, int offset);
 
   void DefineName(const char* name);
   char* getName() const { return Name; }

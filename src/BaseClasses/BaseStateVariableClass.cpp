@@ -161,6 +161,8 @@ void BaseStateVariableClass::replaceEnabledAction(BaseActionClass* oldAction,
   SVEnabledActions->replaceItem(oldAction, newAction);
 }
 
+bool BaseStateVariableClass::PlanState(StateCellList&, int) { return false; }
+
 BaseActionClass* BaseStateVariableClass::getAffectingAction(int i) {
   VARNEX_CHECK(i < SVAffectingActions->getNumItems(), "BaseStateVariableClass", 298);
   return SVAffectingActions->getItem(i);

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "BaseClasses/List.h"
+#include "BaseClasses/StatePlan.h"
 
 class BaseActionClass;
 
@@ -56,6 +57,10 @@ class BaseStateVariableClass {
   virtual void appendEnabledAction(BaseActionClass* action);
   virtual void removeEnabledAction(BaseActionClass* action);
   virtual void replaceEnabledAction(BaseActionClass* oldAction, BaseActionClass* newAction);
+  // Appends the cells that SetState(location) fills when location is at
+  // `offset` of a saved state; false when SetState does more than copy
+  // bytes into fixed storage (the caller then uses SetState).
+  virtual bool PlanState(StateCellList& plan, int offset);
 
   void SetName(const char* name);
   void SetPrefix(const char* prefix);

@@ -139,6 +139,21 @@ void Join::SetState(void* buf) {
   SetSharedState(position);
 }
 
+// The submodels and the shared places as SetState walks them.
+bool Join::PlanState(StateCellList& plan, int offset) {
+  for (int i = 0; i < NumModels; i++) {
+    if (!ModelArray[i]->PlanState(plan, offset)) return false;
+    offset += SubmodelStateSize != nullptr ? SubmodelStateSize[i] : ModelArray[i]->StateSize();
+  }
+  for (unsigned int i = 0; i < AddedSharedPtrs; i++) {
+    BaseStateVariableClass* shared = SharedStatePtrs[i];
+    if (shared == nullptr || !shared->getStored()) continue;
+    if (!shared->PlanState(plan, offset)) return false;
+    offset += shared->StateSize();
+  }
+  return true;
+}
+
 void Join::CurrentSharedState(void* buf) const {
   char* position = static_cast<char*>(buf);
   for (unsigned int i = 0; i < AddedSharedPtrs; i++) {

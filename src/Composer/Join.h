@@ -47,6 +47,7 @@ class Join : public BaseComposerClass {
   ~Join() override;
   void CurrentState(void* buf) override;
   void SetState(void* buf) override;
+  bool PlanState(StateCellList& plan, int offset) override;
   int StateSize() override;
   ModelType GetModelType() override;
   int GetNumberOfChildren() override;

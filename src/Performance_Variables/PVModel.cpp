@@ -1,10 +1,12 @@
 #include "Performance_Variables/PVModel.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <new>
 
 #include "BaseClasses/BaseGroupClass.h"
@@ -57,8 +59,13 @@ PVModel::PVModel()
       RelevantNodes(),
       BookingRowOf(nullptr),
       NumBookingRows(0),
+      NumRows(0),
       BookingSpans(nullptr),
-      BookedWorkers(nullptr) {
+      BookedWorkers(nullptr),
+      VisitsOf(nullptr),
+      Visits(nullptr),
+      VisitPlanUsable(false),
+      QuietBefore(-std::numeric_limits<double>::infinity()) {
   LastAction = &ZeroImpulseAction;
   ZeroImpulseAction.defineName("No Action Fired Yet");
   BaseModelClass::LastActionTime = 0.0;
@@ -67,6 +74,7 @@ PVModel::PVModel()
 PVModel::~PVModel() { Destruct(); }
 
 void PVModel::Destruct() {
+  ForgetVisits();
   ZeroImpulseAction.DeallocatePVRateDS();
   ZeroImpulseAction.DeallocatePVImpulseDS();
 
@@ -109,6 +117,13 @@ void PVModel::Destruct() {
   BookingSpans = nullptr;
   delete[] BookedWorkers;
   BookedWorkers = nullptr;
+  NumRows = 0;
+  delete[] VisitsOf;
+  VisitsOf = nullptr;
+  delete[] Visits;
+  Visits = nullptr;
+  VisitPlanUsable = false;
+  QuietBefore = -std::numeric_limits<double>::infinity();
   for (int p = 0; p < Number_Of_Performance_Variables; p++) delete PerformanceVariableList[p];
   delete[] PerformanceVariableList;
   PerformanceVariableList = nullptr;
@@ -146,6 +161,9 @@ void PVModel::CurrentState(void* Location) {
 }
 
 void PVModel::SetState(void* Location) { TheModel->SetState(Location); }
+
+// SetState puts back the composed model's part only.
+bool PVModel::PlanState(StateCellList& plan, int offset) { return TheModel->PlanState(plan, offset); }
 
 int PVModel::StateSize() { return PVModelStateSize; }
 
@@ -298,7 +316,7 @@ void PVModel::IndexImpulseBookings() {
   for (int a = 0; a <= NumActions; a++) {
     BaseActionClass* action = actions[a];
     if (action->isSync() || !action->IsPVImpulseDSAllocated()) continue;
-    BookingRowOf[action->getID()] = row * N;
+    BookingRowOf[action->getID()] = row;
     for (int p = 0; p < N; p++) {
       BookingSpan& span = BookingSpans[row * N + p];
       span.first = next;
@@ -307,7 +325,86 @@ void PVModel::IndexImpulseBookings() {
     }
     row++;
   }
+  NumRows = rows;
   delete[] actions;
+  PlanVisits();
+}
+
+void PVModel::PlanVisits() {
+  ForgetVisits();
+  delete[] VisitsOf;
+  delete[] Visits;
+  VisitsOf = nullptr;
+  Visits = nullptr;
+  VisitPlanUsable = false;
+  QuietBefore = -std::numeric_limits<double>::infinity();
+  if (NumRows == 0 || RelevantNodes.empty()) return;
+  for (PerformanceVariableNode* node : RelevantNodes)
+    if (node->Type != terminating) return;
+  int N = Number_Of_Performance_Variables;
+  int count = 0;
+  for (int r = 0; r < NumRows; r++)
+    for (PerformanceVariableNode* node : RelevantNodes) {
+      const BookingSpan& span = BookingSpans[r * N + node->id];
+      if (span.first != span.last || node->NumberOfWorkers != 0) count++;
+    }
+  int* rowStart = NewArray<int>(NumRows + 1);
+  Visits = NewArray<BookingVisit>(count > 0 ? count : 1);
+  int next = 0;
+  for (int r = 0; r < NumRows; r++) {
+    rowStart[r] = next;
+    for (PerformanceVariableNode* node : RelevantNodes) {
+      const BookingSpan& span = BookingSpans[r * N + node->id];
+      if (span.first != span.last || node->NumberOfWorkers != 0) Visits[next++] = {node, span.first, span.last};
+    }
+  }
+  rowStart[NumRows] = next;
+  VisitsOf = NewArray<VisitRange>(NumBookingRows > 0 ? NumBookingRows : 1);
+  for (int id = 0; id < NumBookingRows; id++) {
+    int r = BookingRowOf[id];
+    if (r < 0)
+      VisitsOf[id] = {nullptr, nullptr};
+    else
+      VisitsOf[id] = {Visits + rowStart[r], Visits + rowStart[r + 1]};
+  }
+  delete[] rowStart;
+  ZeroImpulseAction.RewardVisits = PlannedVisits(&ZeroImpulseAction);
+  for (int a = 0; a < NumActions; a++) PVListOfActions[a]->RewardVisits = PlannedVisits(PVListOfActions[a]);
+  VisitPlanUsable = true;
+}
+
+const PVModel::VisitRange* PVModel::PlannedVisits(BaseActionClass* Action) const {
+  unsigned id = static_cast<unsigned>(Action->getID());
+  if (VisitsOf == nullptr || id >= static_cast<unsigned>(NumBookingRows) || VisitsOf[id].begin == nullptr)
+    return nullptr;
+  return &VisitsOf[id];
+}
+
+void PVModel::ForgetVisits() {
+  ZeroImpulseAction.RewardVisits = nullptr;
+  if (PVListOfActions != nullptr)
+    for (int a = 0; a < NumActions; a++) PVListOfActions[a]->RewardVisits = nullptr;
+}
+
+// Comparisons written so that a window with a NaN end, which the nodes'
+// own tests never open or close, never asks for a full pass either.
+void PVModel::LearnWindows() {
+  QuietBefore = -std::numeric_limits<double>::infinity();
+  double opening = std::numeric_limits<double>::infinity();
+  double closing = std::numeric_limits<double>::infinity();
+  for (PerformanceVariableNode* node : RelevantNodes) {
+    if (node->Accumulating == acc_later) {
+      if (node->Start < opening) opening = node->Start;
+    } else if (node->Accumulating == acc_now) {
+      if (node->Stop < closing) closing = node->Stop;
+    } else if (node->Accumulating != acc_done) {
+      return;  // a state the nodes never take: no shortcut
+    }
+  }
+  // A window closes at a time after its stop: the first time that does is
+  // the one just above the earliest stop.
+  double closes = std::nextafter(closing, std::numeric_limits<double>::infinity());
+  QuietBefore = (opening < closes) ? opening : closes;
 }
 
 // Rate rewards: the actions that affect a state variable a variable reads.
@@ -478,6 +575,7 @@ void PVModel::ConsiderOnly(int* NodeIndices, int size) {
   if (NodeIndices == nullptr) {
     RelevantNodes.reserve(RelevantNodes.size() + static_cast<size_t>(Number_Of_Performance_Variables));
     for (int p = 0; p < Number_Of_Performance_Variables; p++) RelevantNodes.push_back(PerformanceVariableList[p]);
+    PlanVisits();
     return;
   }
   for (int k = 0; k < size; k++) {
@@ -486,28 +584,47 @@ void PVModel::ConsiderOnly(int* NodeIndices, int size) {
       RewardModelFault("ConsiderOnly given a variable number outside the list");
     RelevantNodes.push_back(PerformanceVariableList[p]);
   }
+  PlanVisits();
 }
 
-const PVModel::BookingSpan* PVModel::BookingRow(BaseActionClass* Action) const {
-  if (Action == nullptr) return nullptr;
+int PVModel::BookingRowNumber(BaseActionClass* Action) const {
+  if (Action == nullptr) return -1;
   unsigned id = static_cast<unsigned>(Action->getID());
-  if (id >= static_cast<unsigned>(NumBookingRows) || BookingRowOf[id] < 0) return nullptr;
-  return BookingSpans + BookingRowOf[id];
+  if (id >= static_cast<unsigned>(NumBookingRows)) return -1;
+  return BookingRowOf[id];
 }
 
 void PVModel::Accumulate(double new_time) {
+  // No window opens or closes at this time: the nodes without work for this
+  // action would not change, and those with work stay open, so only the
+  // row's nodes are visited, for their bookings.
   BaseActionClass* action = LastAction;
-  double last_time = BaseModelClass::LastActionTime;
-  const BookingSpan* row = BookingRow(action);
-  if (row == nullptr) {
-    for (PerformanceVariableNode* node : RelevantNodes) node->Accumulate(new_time, last_time, action);
+  if (new_time < QuietBefore && action != nullptr && action->RewardVisits != nullptr) {
+    double last_time = BaseModelClass::LastActionTime;
+    ImpulseNodeClass* const* booked = BookedWorkers;
+    const VisitRange& range = *static_cast<const VisitRange*>(action->RewardVisits);
+    for (const BookingVisit* visit = range.begin; visit != range.end; ++visit)
+      visit->node->AccumulateWhileOpen(new_time, last_time, booked + visit->first, booked + visit->last);
     return;
   }
+  AccumulateAll(new_time);
+}
+
+void PVModel::AccumulateAll(double new_time) {
+  BaseActionClass* action = LastAction;
+  double last_time = BaseModelClass::LastActionTime;
+  int rowNumber = BookingRowNumber(action);
   ImpulseNodeClass* const* booked = BookedWorkers;
-  for (PerformanceVariableNode* node : RelevantNodes) {
-    const BookingSpan& span = row[node->id];
-    node->AccumulateBooked(new_time, last_time, booked + span.first, booked + span.last);
+  if (rowNumber < 0) {
+    for (PerformanceVariableNode* node : RelevantNodes) node->Accumulate(new_time, last_time, action);
+  } else {
+    const BookingSpan* row = BookingSpans + rowNumber * Number_Of_Performance_Variables;
+    for (PerformanceVariableNode* node : RelevantNodes) {
+      const BookingSpan& span = row[node->id];
+      node->AccumulateBooked(new_time, last_time, booked + span.first, booked + span.last);
+    }
   }
+  if (VisitPlanUsable) LearnWindows();
 }
 
 BaseActionClass* PVModel::FireAction(BaseActionClass* TheAction, double FiringTime) {
@@ -519,7 +636,10 @@ BaseActionClass* PVModel::FireAction(BaseActionClass* TheAction, double FiringTi
 void PVModel::EndAccumulate(double finish_time) {
   BaseActionClass* action = LastAction;
   double last_time = BaseModelClass::LastActionTime;
-  const BookingSpan* row = BookingRow(action);
+  int rowNumber = BookingRowNumber(action);
+  const BookingSpan* row =
+      (rowNumber < 0) ? nullptr : BookingSpans + rowNumber * Number_Of_Performance_Variables;
+  QuietBefore = -std::numeric_limits<double>::infinity();
   for (PerformanceVariableNode* node : RelevantNodes) {
     if (node->Accumulating == acc_done) continue;
     if (row == nullptr) {
@@ -538,6 +658,7 @@ void PVModel::PVReset() {
   }
   LastAction = &ZeroImpulseAction;
   BaseModelClass::LastActionTime = 0.0;
+  QuietBefore = -std::numeric_limits<double>::infinity();
 }
 
 // ------------------------------------------------ not used by a simulation run

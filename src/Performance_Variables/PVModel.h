@@ -55,6 +55,7 @@ class PVModel : public BaseModelClass {
   void listActions(List<BaseActionClass>* out) override;
   void listGroups(List<BaseGroupClass>* out) override;
   void SetState(void* Location) override;
+  bool PlanState(StateCellList& plan, int offset) override;
   int StateSize() override;
   bool CompareState(void* state1, void* state2) override;
   void listActions(const char* name, List<BaseActionClass>* out) override;
@@ -105,13 +106,42 @@ class PVModel : public BaseModelClass {
     int first;
     int last;
   };
-  int* BookingRowOf;  // per action id: its row's first span, -1: the nodes search the tables
-  int NumBookingRows;
-  BookingSpan* BookingSpans;
+  int* BookingRowOf;  // per action id: its row number, -1: the nodes search the tables
+  int NumBookingRows;    // entries of BookingRowOf
+  int NumRows;
+  BookingSpan* BookingSpans;  // row r: NumNodes spans from r * NumNodes, by node id
   ImpulseNodeClass** BookedWorkers;
 
-  // The row of the action, or null when it has none.
-  const BookingSpan* BookingRow(BaseActionClass* Action) const;
+  // Worked out once by PlanVisits, after the relevant nodes are known: per
+  // row, the relevant nodes that have work at that action's booking (booked
+  // workers or rate workers), in the order of RelevantNodes. A node without
+  // work only changes when its window opens or closes, so while no window
+  // can do so at the booking time, the row's nodes are all there is to do.
+  struct BookingVisit {
+    PerformanceVariableNode* node;
+    int first;
+    int last;
+  };
+  struct VisitRange {
+    const BookingVisit* begin;  // null: the action has no row
+    const BookingVisit* end;
+  };
+  VisitRange* VisitsOf;  // per action id, NumBookingRows entries
+  BookingVisit* Visits;
+  // Set when the relevant nodes move only through this model (terminating
+  // variables); steady-state windows are also moved by the engine itself.
+  bool VisitPlanUsable;
+  // A booking time below this opens and closes no window, as the last full
+  // pass left the windows; minus infinity when not known.
+  double QuietBefore;
+
+  // The action's row number, or -1 when it has none.
+  int BookingRowNumber(BaseActionClass* Action) const;
+  void PlanVisits();
+  void LearnWindows();
+  void AccumulateAll(double new_time);
+  const VisitRange* PlannedVisits(BaseActionClass* Action) const;
+  void ForgetVisits();
 };
 
 #endif

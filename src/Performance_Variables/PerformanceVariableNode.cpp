@@ -62,6 +62,8 @@ PerformanceVariableNode::PerformanceVariableNode()
       ImpulseModelList(nullptr),
       ModelNamesList(nullptr),
       NumberOfModelNames(0),
+      AllImpulseWorkers(nullptr),
+      NumberOfAllImpulseWorkers(0),
       ImpulseCapacity(0),
       VarNameCapacity(0),
       ModelNameCapacity(0),
@@ -93,6 +95,7 @@ PerformanceVariableNode::~PerformanceVariableNode() {
   delete[] ImpulseWorkersList;  // each worker array belongs to its prototype
   delete[] ActionNamesList;
   delete[] WorkerList;  // not the workers
+  delete[] AllImpulseWorkers;  // nor these
   delete[] Name;
   delete[] StartList;
   delete[] StopList;
@@ -341,6 +344,10 @@ void PerformanceVariableNode::CreateImpulseModelGroupList() {
 }
 
 void PerformanceVariableNode::CreateImpulseWorkerLists() {
+  // New workers: the flat list is made again once they are fixed.
+  delete[] AllImpulseWorkers;
+  AllImpulseWorkers = nullptr;
+  NumberOfAllImpulseWorkers = 0;
   for (int i = 0; i < NumberOfImpulses; i++)
     ImpulseWorkersList[i] = ImpulseNodeList[i]->CreateImpulseWorkerList(NumberOfImpulseWorkers[i]);
 }
@@ -369,6 +376,14 @@ void PerformanceVariableNode::FixImpulseWorkerLists() {
       }
     }
   }
+  int all = 0;
+  for (int i = 0; i < NumberOfImpulses; i++) all += NumberOfImpulseWorkers[i];
+  delete[] AllImpulseWorkers;
+  AllImpulseWorkers = NewArray<ImpulseNodeClass*>(all);
+  NumberOfAllImpulseWorkers = 0;
+  for (int i = 0; i < NumberOfImpulses; i++)
+    for (int w = 0; w < NumberOfImpulseWorkers[i]; w++)
+      AllImpulseWorkers[NumberOfAllImpulseWorkers++] = ImpulseWorkersList[i][w];
 }
 
 // What BookImpulses finds for a non-synchronised action, in its order:
@@ -475,15 +490,32 @@ void PerformanceVariableNode::EndAccumulateBooked(double finish_time, double las
 }
 
 void PerformanceVariableNode::CloseAfterEnd(double finish_time) {
-  for (int i = 0; i < NumberOfImpulses; i++)
-    for (int w = 0; w < NumberOfImpulseWorkers[i]; w++) ImpulseWorkersList[i][w]->completeAccumulation(finish_time);
   // The end of a run closes every window, also one that reaches past the
   // finish time: the totals must be final when the engine reads them.
   Accumulating = acc_done;
-  TotalAccumulation();
+  if (AllImpulseWorkers == nullptr) {
+    for (int i = 0; i < NumberOfImpulses; i++)
+      for (int w = 0; w < NumberOfImpulseWorkers[i]; w++) ImpulseWorkersList[i][w]->completeAccumulation(finish_time);
+    TotalAccumulation();
+    return;
+  }
+  // One pass: each worker is closed and then summed, in the order and with
+  // the operations of closing them all first and summing afterwards.
+  TotalRateAccumulation();
+  double sum = 0.0;
+  double sumSqr = 0.0;
+  ImpulseNodeClass* const* worker = AllImpulseWorkers;
+  ImpulseNodeClass* const* end = worker + NumberOfAllImpulseWorkers;
+  for (; worker != end; ++worker) {
+    (*worker)->completeAccumulation(finish_time);
+    double v = (*worker)->Impulse;
+    sum += v;
+    sumSqr += v * v;
+  }
+  AddImpulseTotals(sum, sumSqr);
 }
 
-void PerformanceVariableNode::TotalAccumulation() {
+void PerformanceVariableNode::TotalRateAccumulation() {
   if (PVRewardType == INSTANT_OF_TIME && NumberOfWorkers > 0) {
     double R = 0.0;
     for (int w = 0; w < NumberOfWorkers; w++) R += WorkerList[w]->Reward;
@@ -491,20 +523,36 @@ void PerformanceVariableNode::TotalAccumulation() {
     TotalReward += f * R;
     TotalRewardSqr += R * R * f;
   }
-  double sum = 0.0;
-  double sumSqr = 0.0;
-  for (int i = 0; i < NumberOfImpulses; i++) {
-    ImpulseNodeClass** workers = ImpulseWorkersList[i];
-    for (int w = 0; w < NumberOfImpulseWorkers[i]; w++) {
-      double v = workers[w]->Impulse;
-      sum += v;
-      sumSqr += v * v;
-    }
-  }
+}
+
+void PerformanceVariableNode::AddImpulseTotals(double sum, double sumSqr) {
   TotalImpulse = sum;
   TotalImpulseSqr = sumSqr;
   TotalReward += TotalImpulse;
   TotalRewardSqr += TotalImpulseSqr;
+}
+
+void PerformanceVariableNode::TotalAccumulation() {
+  TotalRateAccumulation();
+  double sum = 0.0;
+  double sumSqr = 0.0;
+  if (AllImpulseWorkers != nullptr) {
+    for (int k = 0; k < NumberOfAllImpulseWorkers; k++) {
+      double v = AllImpulseWorkers[k]->Impulse;
+      sum += v;
+      sumSqr += v * v;
+    }
+  } else {
+    for (int i = 0; i < NumberOfImpulses; i++) {
+      ImpulseNodeClass** workers = ImpulseWorkersList[i];
+      for (int w = 0; w < NumberOfImpulseWorkers[i]; w++) {
+        double v = workers[w]->Impulse;
+        sum += v;
+        sumSqr += v * v;
+      }
+    }
+  }
+  AddImpulseTotals(sum, sumSqr);
 }
 
 void PerformanceVariableNode::Reset() {
@@ -514,8 +562,12 @@ void PerformanceVariableNode::Reset() {
   for (int w = 0; w < NumberOfWorkers; w++) WorkerList[w]->Reset();
   TotalImpulse = 0.0;
   TotalImpulseSqr = 0.0;
-  for (int i = 0; i < NumberOfImpulses; i++)
-    for (int w = 0; w < NumberOfImpulseWorkers[i]; w++) ImpulseWorkersList[i][w]->Reset();
+  if (AllImpulseWorkers != nullptr) {
+    for (int k = 0; k < NumberOfAllImpulseWorkers; k++) AllImpulseWorkers[k]->Reset();
+  } else {
+    for (int i = 0; i < NumberOfImpulses; i++)
+      for (int w = 0; w < NumberOfImpulseWorkers[i]; w++) ImpulseWorkersList[i][w]->Reset();
+  }
   if (Type == steady_state) {
     Start = Stop;
     Stop = Stop + batchSize;

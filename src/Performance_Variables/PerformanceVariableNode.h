@@ -62,6 +62,12 @@ class PerformanceVariableNode {
   char** ModelNamesList;  // distinct submodel names of the rate reward
   int NumberOfModelNames;
 
+  // Every impulse worker in impulse order, each impulse's in list order:
+  // closing and resetting a replication walk this one array. Made by
+  // FixImpulseWorkerLists; null until then (the nested lists serve).
+  ImpulseNodeClass** AllImpulseWorkers;
+  int NumberOfAllImpulseWorkers;
+
   PerformanceVariableNode();
   virtual ~PerformanceVariableNode();
   virtual void CreateWorkerList() = 0;
@@ -115,6 +121,15 @@ class PerformanceVariableNode {
       UpdateAccumulate(new_time);
     }
   }
+  // AccumulateBooked at a time when no window opens or closes: only an open
+  // window books, and it stays open.
+  void AccumulateWhileOpen(double new_time, double last_event_time, ImpulseNodeClass* const* Booked,
+                           ImpulseNodeClass* const* BookedEnd) {
+    if (Accumulating == acc_now && new_time >= Start) {
+      if (NumberOfWorkers != 0) AccumulateRateWorkers(new_time, last_event_time);
+      for (; Booked != BookedEnd; ++Booked) (*Booked)->Accumulate(new_time, last_event_time);
+    }
+  }
   void EndAccumulateBooked(double finish_time, double last_event_time, ImpulseNodeClass* const* Booked,
                            ImpulseNodeClass* const* BookedEnd);
   // The workers CommonAccumulate books for an action that is not
@@ -147,6 +162,8 @@ class PerformanceVariableNode {
 
   void BookImpulses(double next_time, double last_event_time, BaseActionClass* Action);
   void CloseAfterEnd(double finish_time);
+  void TotalRateAccumulation();
+  void AddImpulseTotals(double sum, double sumSqr);
   void AccumulateRateWorkers(double next_time, double last_event_time);
   int CountInstances(const char* TheModelName);
 };

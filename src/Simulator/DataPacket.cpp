@@ -14,14 +14,25 @@ DataPacket::DataPacket(int clientId, int experimentNumber, int numPV, int maxNum
       _maxNumReports(maxNumReports > 0 ? maxNumReports : 0),
       _numObs(nullptr),
       _observations(nullptr) {
+  _numObs = new (std::nothrow) int[_numPV > 0 ? _numPV : 1]();
+  if (_numObs == nullptr) MemoryAllocationError();
+  KeepObservations();
+}
+
+void DataPacket::KeepObservations() {
+  if (_observations != nullptr) return;
   // The product is taken in size_t: a large report size times the variable
   // count may not fit an int.
   std::size_t slots = static_cast<std::size_t>(_numPV) * static_cast<std::size_t>(_maxNumReports);
-  _numObs = new (std::nothrow) int[_numPV > 0 ? _numPV : 1]();
   // calloc gives zeroed observations without touching the pages of a large
   // report until they are written (the allocator maps fresh zero pages).
   _observations = static_cast<double*>(std::calloc(slots > 0 ? slots : 1, sizeof(double)));
-  if (_numObs == nullptr || _observations == nullptr) MemoryAllocationError();
+  if (_observations == nullptr) MemoryAllocationError();
+}
+
+void DataPacket::DropObservations() {
+  std::free(_observations);
+  _observations = nullptr;
 }
 
 DataPacket::~DataPacket() {

@@ -18,16 +18,24 @@ class DataPacket {
   void SetClientId(int id) { _clientId = id; }
   void SetExperimentNum(int num) { _experimentNumber = num; }
   void SetObs(int pv, int reportNum, double value) {
-    _observations[Slot(pv) + static_cast<std::size_t>(reportNum)] = value;
+    if (_observations != nullptr) _observations[Slot(pv) + static_cast<std::size_t>(reportNum)] = value;
   }
+  // A packet whose observations nothing reads (a report's squares) keeps
+  // none: SetObs stores nothing and GetObsArray gives null. The counts stay.
+  void DropObservations();
+  // Gives a packet that dropped its observations room for them again, zeroed.
+  void KeepObservations();
+  bool KeepsObservations() const { return _observations != nullptr; }
   void SetNumObs(int pv, int num) { _numObs[pv] = num; }
   // Makes room for maxNumReports observations per variable, keeping every
   // observation and count; a smaller size changes nothing.
   void Grow(int maxNumReports);
 
   int GetNumObs(int pv) const { return _numObs[pv]; }
-  double* GetObsArray(int pv) { return _observations + Slot(pv); }
-  const double* GetObsArray(int pv) const { return _observations + Slot(pv); }
+  double* GetObsArray(int pv) { return _observations != nullptr ? _observations + Slot(pv) : nullptr; }
+  const double* GetObsArray(int pv) const {
+    return _observations != nullptr ? _observations + Slot(pv) : nullptr;
+  }
 
   int GetClientId() const { return _clientId; }
   int GetExperimentNum() const { return _experimentNumber; }

@@ -10,20 +10,6 @@
 #include "Simulator/PAddress.h"
 #include "Simulator/RandomNumberGenerator.h"
 
-bool EventEarlier::operator()(const Event* e1, const Event* e2) const {
-  if (e1->exec_time < e2->exec_time) return true;
-  if (e1->exec_time != e2->exec_time) return false;  // later, or a NaN
-  int r1 = e1->action_ptr->Rank();
-  int r2 = e2->action_ptr->Rank();
-  return r1 > r2;
-}
-
-bool EventEqual::operator()(const Event* e1, const Event* e2) const {
-  if (e1->exec_time != e2->exec_time) return false;
-  int r1 = e1->action_ptr->Rank();
-  int r2 = e2->action_ptr->Rank();
-  return r1 == r2;
-}
 
 EventList::EventList(int cap)
     : FreeList(nullptr), NumFree(0), capacity(cap), A(nullptr), size(0), Equalities(nullptr), EqSize(0) {
@@ -49,9 +35,6 @@ EventList::~EventList() {
   delete[] Equalities;
 }
 
-inline void EventList::setHandle(Event* e, Event** slot) {
-  static_cast<PAddress*>(e->action_ptr->EventPointer)->event = slot;
-}
 
 void EventList::Swap(int i, int j) {
   Event* t = A[i];
@@ -83,7 +66,7 @@ void EventList::BubbleDown(int i) {
   }
 }
 
-void EventList::Insert(Event* e) {
+void EventList::InsertOrdered(Event* e) {
   // At most one event per group and capacity = groups + 1: an empty free
   // list means the caller scheduled a group twice.
   STD_ASSERT(NumFree > 0 && size < capacity, "NumFree > 0", "EventList", 120);
@@ -95,7 +78,7 @@ void EventList::Insert(Event* e) {
   BubbleUp(pos);
 }
 
-void EventList::Remove(Event** slot) {
+void EventList::RemoveOrdered(Event** slot) {
   int p = static_cast<int>(slot - A);
   Event* gone = A[p];
   FreeList[NumFree++] = gone;
@@ -137,8 +120,7 @@ void EventList::FindEquals(int i) {
   if (right < size && EvEqual(A[i], A[right])) FindEquals(right);
 }
 
-Event** EventList::Earliest() {
-  if (size == 0) return nullptr;
+Event** EventList::EarliestOfTie() {
   FindEquals(0);
   if (EqSize == 1) {
     EqSize = 0;

@@ -13,8 +13,9 @@
 // with the simulator's member names so that the cycle can be exercised on
 // its own.
 
-// Observations that held reports may take in all (values and squares):
-// beyond it the queued reports go out at once, however cheap the run.
+// Observations that held reports may take in all (the values; squares
+// packets keep none): beyond it the queued reports go out at once, however
+// cheap the run.
 constexpr std::size_t MaxHeldReportBytes = std::size_t{256} << 20;
 
 // Holding rule: once ten output passes have been made, a report is held
@@ -41,7 +42,8 @@ bool CheckReportSizeOf(Engine& e, double seconds) {
   // The ratio uses the pass counter before this report changes it.
   double ratio = seconds / e.NumberReports;
 
-  // Every packet of the run has the size of the current one.
+  // Every values packet of the run has the size of the current one; each
+  // queued report is a values packet and a squares packet that keeps none.
   std::size_t packetBytes = sizeof(double) * static_cast<std::size_t>(e.CurPacket->GetNumPV()) *
                             static_cast<std::size_t>(e.CurPacket->GetMaxNumReports());
   e.OutputPackets->Push(e.CurPacket);
@@ -50,7 +52,7 @@ bool CheckReportSizeOf(Engine& e, double seconds) {
   // The queue is counted with this report in it.
   int queued = e.OutputPackets->GetCount();
   bool hold = HoldReports(e.NumberReports, ratio, queued, e.MaxDataPackets, e.SimControl,
-                          static_cast<std::size_t>(queued) * packetBytes);
+                          static_cast<std::size_t>(queued / 2) * packetBytes);
   if (!hold) {
     // The pass counter stops at its 32-bit limit instead of wrapping.
     if (e.NumberReports < INT32_MAX) e.NumberReports++;
@@ -65,6 +67,16 @@ bool CheckReportSizeOf(Engine& e, double seconds) {
   if (e.CurPacket == nullptr) e.CurPacket = e.CreateDataPacket(e.NumPVs);
   e.CurSqrPacket = e.UnusedPackets->Pop();
   if (e.CurSqrPacket == nullptr) e.CurSqrPacket = e.CreateDataPacket(e.NumPVs);
+  // Squares are never written, so their packet keeps no observations. The
+  // pool gives back a report's values packet before its squares: in a run
+  // nothing is swapped, dropped or made again here.
+  if (!e.CurPacket->KeepsObservations() && e.CurSqrPacket->KeepsObservations()) {
+    DataPacket* values = e.CurSqrPacket;
+    e.CurSqrPacket = e.CurPacket;
+    e.CurPacket = values;
+  }
+  e.CurPacket->KeepObservations();
+  e.CurSqrPacket->DropObservations();
   return !hold;
 }
 

@@ -76,14 +76,22 @@ int PutDecimal(char* out, int value) {
 }  // namespace
 
 void WriteAsciiObservations(std::ostream& out, const DataPacket& dp, const DataPacket* dpsqr) {
-  // One line: variable number, two formatted values and their separators.
-  char line[16 + 2 * TRAILING_ZEROS_BUFFER_SIZE];
+  // The lines are gathered into a block and written a block at a time (one
+  // write for a report of the usual size) rather than one write per line.
+  const std::size_t lineSize = 16 + 2 * TRAILING_ZEROS_BUFFER_SIZE;
+  char block[65536];
+  char* const blockEnd = block + sizeof block;
+  char* p = block;
   for (int pv = 0; pv < dp.GetNumPV(); pv++) {
     int n = dp.GetNumObs(pv);
     const double* values = dp.GetObsArray(pv);
     const double* squares = dpsqr != nullptr ? dpsqr->GetObsArray(pv) : nullptr;
     for (int k = 0; k < n; k++) {
-      char* p = line;
+      if (static_cast<std::size_t>(blockEnd - p) < lineSize) {
+        out.write(block, p - block);
+        p = block;
+      }
+      // One line: variable number, two formatted values and their separators.
       p += PutDecimal(p, pv);
       *p++ = ',';
       RemoveTrailingZeros(p, values[k], TRAILING_ZEROS_BUFFER_SIZE);
@@ -94,9 +102,9 @@ void WriteAsciiObservations(std::ostream& out, const DataPacket& dp, const DataP
         p += std::strlen(p);
       }
       *p++ = '\n';
-      out.write(line, p - line);
     }
   }
+  if (p != block) out.write(block, p - block);
   out.flush();
 }
 

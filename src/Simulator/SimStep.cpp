@@ -31,18 +31,17 @@ inline double sampleDelay(BaseActionClass* action) {
   }
 }
 
-// Schedules `group` at now + its sampled delay through the scratch event,
-// listing it for reactivation when its predicate holds.
-inline void schedule(BaseActionClass* group, double now, Event* scratch, EventList* events,
+// Schedules `group` at now + its sampled delay, listing it for
+// reactivation when its predicate holds. The event is built in its heap
+// slot; the scratch event only has to exist.
+inline void schedule(BaseActionClass* group, double now, Event*, EventList* events,
                      ReactivationList& reactivation) {
-  scratch->exec_time = now + sampleDelay(group);
-  scratch->start_time = now;
-  scratch->action_ptr = group;
+  double when = now + sampleDelay(group);
   if (group->ReactivationPredicate()) {
     group->Reactivation = true;
     handleOf(group)->setReact(reactivation.push_front(group));
   }
-  events->Insert(scratch);
+  events->Insert(when, now, group);
 }
 
 }  // namespace
@@ -50,11 +49,15 @@ inline void schedule(BaseActionClass* group, double now, Event* scratch, EventLi
 bool SimulatorClass::SimStep() {
   TheEventList->Remove(NextEvent);
   TheModel->Accumulate(CurrentTime);
-  trace->printPreFireAction(CurrAction);
-  trace->printFireAction(CurrAction, CurrentTime);
+  // Without a sink the three trace calls would only walk an empty list.
+  bool traced = trace->getNumTraceFiles() != 0;
+  if (traced) {
+    trace->printPreFireAction(CurrAction);
+    trace->printFireAction(CurrAction, CurrentTime);
+  }
   TempAction = TheModel->FireAction(CurrAction, CurrentTime);
   _fireActionCount++;
-  trace->printPostFireAction(CurrAction, TempAction);
+  if (traced) trace->printPostFireAction(CurrAction, TempAction);
   // The list of the member that fired, not of its group.
   AffectsAction = (TempAction != nullptr) ? TempAction->Affects : nullptr;
   CheckReactivationList();
@@ -151,10 +154,13 @@ void SimulatorClass::CheckReactivationList() {
   }
 }
 
+// Both walks keep their cursor in a local, which the calls into the model
+// cannot change, and leave the member where the walk ends.
 void SimulatorClass::RemoveAffectedActions() {
-  for (AffectsAction = (TempAction != nullptr) ? TempAction->Affects : nullptr; AffectsAction != nullptr;
-       AffectsAction = AffectsAction->next) {
-    BaseActionClass* group = AffectsAction->Action;
+  ActionAffectsElement* entry = (TempAction != nullptr) ? TempAction->Affects : nullptr;
+  AffectsAction = nullptr;
+  for (; entry != nullptr; entry = entry->next) {
+    BaseActionClass* group = entry->Action;
     PAddress* handle = handleOf(group);
     if (handle->event == nullptr) continue;  // always so for the group that fired
     if (group->EnablingChange() || (group->Reactivation && group->ReactivationFunction())) {
@@ -169,9 +175,10 @@ void SimulatorClass::RemoveAffectedActions() {
 }
 
 void SimulatorClass::InsertAffectedActions() {
-  for (AffectsAction = (TempAction != nullptr) ? TempAction->Affects : nullptr; AffectsAction != nullptr;
-       AffectsAction = AffectsAction->next) {
-    BaseActionClass* group = AffectsAction->Action;
+  ActionAffectsElement* entry = (TempAction != nullptr) ? TempAction->Affects : nullptr;
+  AffectsAction = nullptr;
+  for (; entry != nullptr; entry = entry->next) {
+    BaseActionClass* group = entry->Action;
     // Enabled() is asked of every entry: each call is part of the group's
     // enabling history.
     if (group->Enabled() && handleOf(group)->event == nullptr)

@@ -5,6 +5,7 @@
 #include "BaseClasses/BaseActionClass.h"
 #include "BaseClasses/CPUTime.h"
 #include "BaseClasses/StandardErrors.h"
+#include "BaseClasses/StatePlan.h"
 #include "BaseClasses/TraceFileContainer.h"
 #include "Performance_Variables/PVModel.h"
 #include "Performance_Variables/PerformanceVariableNode.h"
@@ -34,6 +35,9 @@ void SimulatorClass::TerminatingSimulation() {
   char* savedState = new (std::nothrow) char[stateSize > 0 ? stateSize : 1];
   if (savedState == nullptr) MemoryAllocationError();
   TheModel->CurrentState(savedState);
+  // Restored by plain copies where every variable can say where its bytes go.
+  StatePlan restore;
+  restore.Build(TheModel, stateSize);
 
   // Found once: every replication starts from this same state.
   GenerateInitialEnabledList();
@@ -48,6 +52,7 @@ void SimulatorClass::TerminatingSimulation() {
   delete CurSqrPacket;
   CurPacket = CreateDataPacket(NumPVs);
   CurSqrPacket = CreateDataPacket(NumPVs);
+  CurSqrPacket->DropObservations();  // squares are never written
 
   trace->newBatch();
 
@@ -76,9 +81,10 @@ void SimulatorClass::TerminatingSimulation() {
     if (NextEvent != nullptr) {
       CurrentTime = (*NextEvent)->exec_time;
       CurrAction = (*NextEvent)->action_ptr;
+      const bool traceStates = trace->getTraceLevel() > 2;  // fixed for the run
       while (stop >= CurrentTime) {
         if (!SimStep()) break;
-        if (trace->getTraceLevel() > 2) trace->printState();
+        if (traceStates) trace->printState();
       }
     }
 
@@ -109,7 +115,10 @@ void SimulatorClass::TerminatingSimulation() {
 
     // Only the composed model's part of the state is put back; the reward
     // model starts afresh from its placeholder action.
-    TheModel->SetState(savedState);
+    if (restore.usable())
+      restore.Restore(savedState);
+    else
+      TheModel->SetState(savedState);
     TheModel->PVReset();
   }
 

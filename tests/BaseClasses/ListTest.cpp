@@ -77,6 +77,75 @@ TEST(List, AppendListSkipsHeldItemsAndSelfAppendIsHarmless) {
   EXPECT_EQ(tags(l), (std::vector<int>{1, 2, 3}));
 }
 
+// Long lists answer membership from a set of their items; every operation
+// must keep the order and the no-duplicate rule of a plain walk. A random
+// mix of operations on lists that grow past and shrink below that length,
+// against a vector doing the same by hand.
+TEST(List, LongListsBehaveAsShortOnes) {
+  Item items[200];
+  std::vector<Item*> model;
+  auto find = [&model](Item* it) {
+    for (size_t i = 0; i < model.size(); i++)
+      if (model[i] == it) return static_cast<int>(i);
+    return -1;
+  };
+  List<Item> l;
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 20000; step++) {
+    Item* a = &items[next(200)];
+    Item* b = &items[next(200)];
+    switch (next(12)) {
+      case 0:
+        l.remove(a);
+        if (find(a) >= 0) {
+          model[find(a)] = model.back();
+          model.pop_back();
+        }
+        break;
+      case 1:
+        l.replaceItem(a, b);
+        if (a != b && find(a) >= 0) {
+          if (find(b) >= 0) {
+            model[find(a)] = model.back();
+            model.pop_back();
+          } else {
+            model[find(a)] = b;
+          }
+        }
+        break;
+      case 2:
+        if (next(50) == 0) {
+          l.clearList();
+          model.clear();
+        }
+        break;
+      default:
+        l.append(a);
+        if (find(a) < 0) model.push_back(a);
+        break;
+    }
+    ASSERT_EQ(l.getNumItems(), static_cast<int>(model.size())) << "step " << step;
+    for (size_t i = 0; i < model.size(); i++) ASSERT_EQ(l[static_cast<int>(i)], model[i]) << "step " << step;
+    ASSERT_EQ(l.contains(a), find(a) >= 0);
+    ASSERT_EQ(l.contains(b), find(b) >= 0);
+  }
+  // Removing a set from a long list keeps the others in order.
+  List<Item> big;
+  List<Item> odd;
+  for (int i = 0; i < 100; i++) big.append(&items[i]);
+  for (int i = 1; i < 100; i += 2) odd.append(&items[i]);
+  big.removeSetOfItems(odd);
+  ASSERT_EQ(big.getNumItems(), 50);
+  for (int i = 0; i < 50; i++) EXPECT_EQ(big[i], &items[2 * i]);
+  EXPECT_FALSE(big.contains(&items[1]));
+  big.append(&items[1]);
+  EXPECT_EQ(big[50], &items[1]);
+}
+
 TEST(ListDeath, GetItemChecksReportTheirLine) {
   List<Item> l;
   EXPECT_DEATH(l.getItem(0), "!! Assertion failed in file \\.\\./List, line 123");

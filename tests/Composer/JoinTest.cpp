@@ -14,6 +14,7 @@
 #include "BaseClasses/SAN/Activity.h"
 #include "BaseClasses/SAN/Place.h"
 #include "BaseClasses/SAN/SANModel.h"
+#include "BaseClasses/StatePlan.h"
 #include "Composer/Join.h"
 
 namespace {
@@ -370,6 +371,30 @@ TEST(Join, StateVectorRoundTrip) {
   const std::string tail = "Shared Variables:\n  s1 = 0\n  s2 = 5\n";
   ASSERT_GE(out.str().size(), tail.size());
   EXPECT_EQ(out.str().substr(out.str().size() - tail.size()), tail);
+}
+
+// The restore plan puts back exactly the bytes SetState would: the
+// children's own places and the shared ones, whichever child moved them.
+TEST(Join, RestorePlanPutsBackWhatSetStateDoes) {
+  std::unique_ptr<TableJoin> join(makeJoin());
+  TableSAN* a = static_cast<TableSAN*>(join->children[0]);
+  TableSAN* b = static_cast<TableSAN*>(join->children[1]);
+  std::vector<unsigned char> initial = stateOf(join.get());
+  StatePlan plan;
+  ASSERT_TRUE(plan.Build(join.get(), join->StateSize()));
+  for (int round = 0; round < 3; round++) {
+    a->act("a_move")->Fire();
+    b->act("b_take")->Fire();
+    ASSERT_NE(stateOf(join.get()), initial);
+    plan.Restore(reinterpret_cast<const char*>(initial.data()));
+    EXPECT_EQ(stateOf(join.get()), initial);
+    EXPECT_EQ(a->place("p")->getMark(), 3);
+    EXPECT_EQ(b->place("q")->getMark(), 0);
+  }
+  // A saved state too short for the cells is refused: the run uses SetState.
+  StatePlan shorter;
+  EXPECT_FALSE(shorter.Build(join.get(), join->StateSize() - 1));
+  EXPECT_FALSE(shorter.usable());
 }
 
 TEST(Join, LocalStateSnapshot) {

@@ -116,6 +116,46 @@ TEST(PVModel, BookingTable) {
   }
 }
 
+// Bookings visit only the variables an action books into, except when a
+// window opens or closes at the booking time: then every variable moves,
+// also one that the fired action never books. Variable 0 ([1, 2], "go") is
+// opened and closed by firings of "stay", which only variable 1 books.
+TEST(PVModel, WindowsMoveAtFiringsOfOtherActions) {
+  TestPVModel pv({"A"}, {Window(1, 2, {{"go", "A", 1.0, {}}}), Window(0, 10, {{"stay", "A", 3.0, {}}})});
+  pv.ConsiderOnly(nullptr, 0);
+  TestSAN* a = pv.child(0);
+  struct Step {
+    double time;
+    BaseActionClass* fired;
+    int first;   // variable 0's state after the booking at `time`
+    int second;  // variable 1's
+  } steps[] = {
+      {0.5, &a->stay, acc_later, acc_now}, {0.75, &a->stay, acc_later, acc_now},
+      {1.0, &a->stay, acc_now, acc_now},   {1.5, &a->go, acc_now, acc_now},
+      {2.0, &a->stay, acc_now, acc_now},   {2.0, &a->stay, acc_now, acc_now},
+      {2.5, &a->stay, acc_done, acc_now},  {3.0, &a->go, acc_done, acc_now},
+  };
+  for (int replication = 0; replication < 2; replication++) {
+    SCOPED_TRACE(replication);
+    for (const Step& step : steps) {
+      pv.Accumulate(step.time);
+      pv.FireAction(step.fired, step.time);
+      EXPECT_EQ(pv.node(0)->Accumulating, step.first) << "at " << step.time;
+      EXPECT_EQ(pv.node(1)->Accumulating, step.second) << "at " << step.time;
+    }
+    // Variable 0 closed at 2.5 with the one "go" of 1.5 (the one of 3 came
+    // after its window); variable 1 books every "stay" but the last, whose
+    // booking waits for the end.
+    EXPECT_EQ(pv.node(0)->TotalReward, 1.0);
+    EXPECT_EQ(pv.node(0)->worker(0, 0)->booked, std::vector<double>({1.5}));
+    pv.EndAccumulate(4.0);
+    EXPECT_EQ(pv.node(0)->TotalReward, 1.0);
+    EXPECT_EQ(pv.node(1)->TotalReward, 3.0 * 6);
+    pv.node(0)->worker(0, 0)->booked.clear();
+    pv.PVReset();
+  }
+}
+
 // "go" exists in both submodels: each impulse books only its own instance.
 TEST(PVModel, SameActionNameInTwoSubmodels) {
   TestPVModel pv({"A", "B"},

@@ -27,6 +27,12 @@ void ExtendedPlace<T>::SetState(void* location) {
 }
 
 template <class T>
+bool ExtendedPlace<T>::PlanState(StateCellList& plan, int offset) {
+  plan.push_back({reinterpret_cast<char*>(this->TheState), offset, static_cast<int>(sizeof(T))});
+  return true;
+}
+
+template <class T>
 void ExtendedPlace<T>::CurrentState(void* location) {
   writeMemory<T>(*this->TheState, location);
 }

@@ -15,6 +15,7 @@ class ExtendedPlace : public SharableSV<T> {
 
   int StateSize() override;
   void SetState(void* location) override;
+  bool PlanState(StateCellList& plan, int offset) override;
   void CurrentState(void* location) override;
 
   T& Mark() { return *this->TheState; }

@@ -132,6 +132,18 @@ void SANModel::SetState(void* buf) {
   }
 }
 
+// The places SetState walks, at the positions it gives them.
+bool SANModel::PlanState(StateCellList& plan, int offset) {
+  int n = NumStateVariables - NumReadOnlyPlaces;
+  for (int i = 0; i < n; i++) {
+    BaseStateVariableClass* place = LocalStateVariables[i];
+    if (place->getShared()) continue;
+    if (!place->PlanState(plan, offset)) return false;
+    offset += place->StateSize();
+  }
+  return true;
+}
+
 int SANModel::StateSize() {
   int size = 0;
   int n = NumStateVariables - NumReadOnlyPlaces;

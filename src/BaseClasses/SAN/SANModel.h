@@ -49,6 +49,7 @@ class SANModel : public BaseModelClass {
   void listActions(List<BaseActionClass>* out) override;
   void listGroups(List<BaseGroupClass>* out) override;
   void SetState(void* buf) override;
+  bool PlanState(StateCellList& plan, int offset) override;
   int StateSize() override;
   bool CompareState(void* a, void* b) override;
   void listActions(const char* name, List<BaseActionClass>* out) override;

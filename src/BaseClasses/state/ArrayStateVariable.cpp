@@ -51,6 +51,14 @@ void BaseArrayStateVariable::SetState(void* location) {
   }
 }
 
+bool BaseArrayStateVariable::PlanState(StateCellList& plan, int offset) {
+  for (BaseStateVariableClass* element : fields) {
+    if (!element->PlanState(plan, offset)) return false;
+    offset += element->StateSize();
+  }
+  return true;
+}
+
 void BaseArrayStateVariable::CurrentState(void* location) {
   char* position = static_cast<char*>(location);
   for (BaseStateVariableClass* element : fields) {

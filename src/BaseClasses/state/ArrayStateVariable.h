@@ -25,6 +25,7 @@ class BaseArrayStateVariable : public BaseStateVariableClass {
 
   int StateSize() override;
   void SetState(void* location) override;
+  bool PlanState(StateCellList& plan, int offset) override;
   void CurrentState(void* location) override;
   using BaseStateVariableClass::printState;
   void printState(std::ostream* strm) override;
@@ -62,6 +63,23 @@ class ArrayStateVariable : public BaseArrayStateVariable {
 
   // Never returns null: a bad index or an element of another kind aborts.
   T* Index(int i) {
+    if (static_cast<size_t>(static_cast<unsigned>(i)) < typed.size()) return typed[static_cast<size_t>(i)];
+    return checkedIndex(i);
+  }
+
+ protected:
+  // Appends an element whose kind is known here, so that Index need not
+  // test it at every access. Elements appended to `fields` directly are
+  // still found, through the tested path.
+  void addElement(T* element) {
+    if (typed.size() == fields.size()) typed.push_back(element);
+    fields.push_back(element);
+  }
+
+ private:
+  std::vector<T*> typed;  // fields[0 .. typed.size()), already of type T
+
+  T* checkedIndex(int i) {
     if (i < 0 || static_cast<size_t>(i) >= fields.size()) indexOutOfBounds(i);
     T* element = dynamic_cast<T*>(fields[static_cast<size_t>(i)]);
     if (element == nullptr) elementNotOfType(i);

@@ -44,6 +44,14 @@ void SharableSV<T>::SetState(void* location) {
   readMemory2<T>(location, TheState);
 }
 
+// SetState copies into the current cell, which no longer moves once the
+// model is composed.
+template <class T>
+bool SharableSV<T>::PlanState(StateCellList& plan, int offset) {
+  plan.push_back({reinterpret_cast<char*>(TheState), offset, static_cast<int>(sizeof(T))});
+  return true;
+}
+
 template <class T>
 void SharableSV<T>::CurrentState(void* location) {
   writeMemory<T>(*TheState, location);

@@ -18,6 +18,7 @@ class SharableSV : public BaseStateVariableClass {
 
   int StateSize() override;
   void SetState(void* location) override;
+  bool PlanState(StateCellList& plan, int offset) override;
   void CurrentState(void* location) override;
   using BaseStateVariableClass::printState;
   void printState(std::ostream* strm) override;

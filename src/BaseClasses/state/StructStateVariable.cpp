@@ -73,6 +73,14 @@ void BaseStructStateVariable::SetState(void* location) {
   }
 }
 
+bool BaseStructStateVariable::PlanState(StateCellList& plan, int offset) {
+  for (const fieldType& f : fields) {
+    if (f.field != nullptr && !f.field->PlanState(plan, offset)) return false;
+    offset += fieldSize(f);
+  }
+  return true;
+}
+
 void BaseStructStateVariable::CurrentState(void* location) {
   char* position = static_cast<char*>(location);
   for (const fieldType& f : fields) {

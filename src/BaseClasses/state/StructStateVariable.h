@@ -28,6 +28,7 @@ class BaseStructStateVariable : public BaseStateVariableClass {
 
   int StateSize() override;
   void SetState(void* location) override;
+  bool PlanState(StateCellList& plan, int offset) override;
   void CurrentState(void* location) override;
   using BaseStateVariableClass::printState;
   void printState(std::ostream* strm) override;

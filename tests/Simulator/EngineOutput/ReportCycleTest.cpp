@@ -197,7 +197,7 @@ TEST(ReportCycle, PacketsGrowForANewLimitKeepingTheirObservations) {
 // made but never filled here, so their pages are never touched.
 TEST(ReportCycle, HeldReportsStayWithinTheirMemoryBound) {
   struct Case {
-    int reportSize;    // with 12 variables: 192 bytes per slot and report
+    int reportSize;    // with 12 variables: 96 bytes of values per slot and report
     int reports;       // made after the first ten, at no CPU time
     int passesAfter;   // passes made by these reports
     int createdAfter;  // packets made in all
@@ -205,9 +205,9 @@ TEST(ReportCycle, HeldReportsStayWithinTheirMemoryBound) {
   const Case cases[] = {
       {1000, 24, 0, 2 + 48},  // 24 reports wait, well within the bound
       {1000, 25, 1, 2 + 48},  // the 25th fills the queue's 50 packets
-      {500000, 2, 0, 2 + 4},  // two reports: 183 MiB
-      {500000, 3, 1, 2 + 4},  // a third would make 275 MiB
-      {static_cast<int>(MaxHeldReportBytes / 192) + 1, 1, 1, 2},  // one is already too large
+      {500000, 5, 0, 2 + 10},  // five reports: 229 MiB
+      {500000, 6, 1, 2 + 10},  // a sixth would make 275 MiB
+      {static_cast<int>(MaxHeldReportBytes / 96) + 1, 1, 1, 2},  // one is already too large
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("report size " + std::to_string(c.reportSize) + ", " + std::to_string(c.reports));
@@ -224,8 +224,49 @@ TEST(ReportCycle, HeldReportsStayWithinTheirMemoryBound) {
     for (int r = 0; r < c.reports; r++) report();
     EXPECT_EQ(e.passes, 10 + c.passesAfter);
     EXPECT_EQ(e.created, c.createdAfter);
-    std::size_t bytes = static_cast<std::size_t>(e.OutputPackets->GetCount()) * 12u * 8u *
+    std::size_t bytes = static_cast<std::size_t>(e.OutputPackets->GetCount() / 2) * 12u * 8u *
                         static_cast<std::size_t>(c.reportSize);
     EXPECT_LE(bytes, MaxHeldReportBytes);
   }
+}
+
+// Squares are never written, so the current squares packet keeps no
+// observations after every report, also when the pool hands the two kinds
+// back the other way round, and the values packet always keeps them.
+TEST(ReportCycle, SquaresPacketsKeepNoObservations) {
+  OutputEngine e(3, 4);
+  std::ostringstream csv;
+  e.FileCSV = &csv;
+  for (int report = 0; report < 6; report++) {
+    SCOPED_TRACE(report);
+    if (report == 0 || report == 3) {
+      // A pool that hands out a squares packet first: at report 0 it is the
+      // only one (the values packet is made afresh), at 3 it is queued ahead
+      // of the last report's pair.
+      DataPacket* squares = e.CreateDataPacket(e.NumPVs);
+      squares->DropObservations();
+      if (report == 3) {
+        while (DataPacket* p = e.UnusedPackets->Pop()) e.OutputPackets->Push(p);
+        e.UnusedPackets->Push(squares);
+        while (DataPacket* p = e.OutputPackets->Pop()) e.UnusedPackets->Push(p);
+      } else {
+        e.UnusedPackets->Push(squares);
+      }
+    }
+    for (int pv = 0; pv < 3; pv++) {
+      e.CurPacket->SetObs(pv, 0, 10.0 * report + pv);
+      e.CurPacket->SetNumObs(pv, 1);
+      e.CurSqrPacket->SetObs(pv, 0, 1.0);  // stores nothing once dropped
+      e.CurSqrPacket->SetNumObs(pv, 1);
+    }
+    CheckReportSizeOf(e, 0.0);
+    ASSERT_TRUE(e.CurPacket->KeepsObservations());
+    EXPECT_FALSE(e.CurSqrPacket->KeepsObservations());
+    EXPECT_EQ(e.CurSqrPacket->GetObsArray(0), nullptr);
+  }
+  // Every report's values went out, none of the squares.
+  std::vector<std::string> lines = Lines(csv.str());
+  ASSERT_EQ(lines.size(), 18u);
+  EXPECT_EQ(lines[0], "0,0.0");
+  EXPECT_EQ(lines[17], "2,52.0");
 }

@@ -224,13 +224,13 @@ TEST(ClosingOrder, GoodExitOnlyWhenEveryByteWasWritten) {
   }
 }
 
-// One report costs 192 bytes per observation slot (12 variables, values and
-// squares), once: the report being filled is the one just written, the
+// One report costs 96 bytes per observation slot (12 variables' values; the
+// squares are not kept), once: the report being filled is the one just written, the
 // binary record goes out in pieces, and the peak stays where it is however
 // many reports follow.
 TEST(ReportMemory, PeakStaysAtOneReportAcrossSeveralReports) {
   const long reportSize = 25000;
-  const long reportKiB = 192 * reportSize / 1024;
+  const long reportKiB = 96 * reportSize / 1024;
   std::string dir = MakeTempDir();
   auto peak = [&dir](std::vector<std::string> args) {
     Launch launch;

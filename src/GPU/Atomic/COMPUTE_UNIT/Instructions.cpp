@@ -9,7 +9,7 @@ Instructions::Instructions(const char* name, short& initialValue)
   for (int i = 0; i < ::size; i++) {
     char varname[12];
     std::snprintf(varname, sizeof varname, "%d", i);
-    fields.push_back(new ExtendedPlace<short>(varname, name, initialValue));
+    addElement(new ExtendedPlace<short>(varname, name, initialValue));
   }
 }
 
