@@ -245,8 +245,11 @@ TEST(ReportMemory, PeakStaysAtOneReportAcrossSeveralReports) {
   const std::string n = std::to_string(reportSize);
   long one = peak({"-n", n, "-N", n, "-a", "one.csv", "-b", "one.bin"});
   long three = peak({"-n", n, "-N", std::to_string(3 * reportSize), "-a", "three.csv", "-b", "three.bin"});
-  EXPECT_LE(one - base, reportKiB + reportKiB / 4) << base << " KiB without reports";
-  EXPECT_LE(three - base, reportKiB + reportKiB / 4) << base << " KiB without reports";
+  // Below one and a half reports: a second report held in memory (two
+  // values packets) would show; the rest is the sanitizers' and the
+  // allocator's own overhead.
+  EXPECT_LE(one - base, reportKiB + reportKiB / 2) << base << " KiB without reports";
+  EXPECT_LE(three - base, reportKiB + reportKiB / 2) << base << " KiB without reports";
   EXPECT_LE(three - one, reportKiB / 4);
 }
 
