@@ -14,14 +14,6 @@
 
 namespace {
 
-NodeSpec Window(double start, double stop, std::vector<ImpulseSpec> impulses) {
-  NodeSpec s;
-  s.starts = {start};
-  s.stops = {stop};
-  s.impulses = std::move(impulses);
-  return s;
-}
-
 std::vector<char> StateOf(PVModel& pv) {
   std::vector<char> buf(static_cast<size_t>(pv.StateSize()));
   pv.CurrentState(buf.data());

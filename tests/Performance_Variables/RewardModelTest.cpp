@@ -11,14 +11,6 @@
 
 namespace {
 
-NodeSpec Window(double start, double stop, std::vector<ImpulseSpec> impulses) {
-  NodeSpec s;
-  s.starts = {start};
-  s.stops = {stop};
-  s.impulses = std::move(impulses);
-  return s;
-}
-
 // One replication as the engine drives it: per event Accumulate, then
 // FireAction; EndAccumulate at the end.
 void RunReplication(PVModel& pv, const std::vector<std::pair<double, BaseActionClass*>>& events,

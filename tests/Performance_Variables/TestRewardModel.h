@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BaseClasses/SAN/Activity.h"
@@ -155,6 +156,16 @@ struct NodeSpec {
   std::vector<std::pair<std::string, std::string>> rateVars;  // (state variable, submodel)
   RewardType type = INTERVAL_OF_TIME;
 };
+
+// A variable named "pv" over the one window start to stop, booking the
+// given impulses.
+inline NodeSpec Window(double start, double stop, std::vector<ImpulseSpec> impulses) {
+  NodeSpec s;
+  s.starts = {start};
+  s.stops = {stop};
+  s.impulses = std::move(impulses);
+  return s;
+}
 
 class TestNode : public PerformanceVariableNode {
  public:

@@ -9,48 +9,12 @@
 #include "Simulator/Distributions.h"
 #include "Simulator/LaggedFibonacci.h"
 #include "Simulator/MersenneTwister.h"
+#include "Simulator/ScriptedUniforms.h"
 
 namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double Inf = std::numeric_limits<double>::infinity();
-
-// Hands out a scripted list of uniforms and counts the draws; running past
-// the end of the script is a test failure.
-struct Scripted : RandomNumberGenerator {
-  std::vector<double> values;
-  size_t drawn = 0;
-  double rnd() override {
-    if (drawn >= values.size()) {
-      ADD_FAILURE() << "sampler drew more uniforms than scripted";
-      return 0.5;
-    }
-    return values[drawn++];
-  }
-};
-
-// A distributions object on a scripted stream, with its scratch values readable.
-struct Probe : Distributions {
-  Scripted* src;
-  explicit Probe(std::vector<double> script = {}) {
-    delete RNG;
-    src = new Scripted;
-    src->values = std::move(script);
-    RNG = src;
-  }
-  size_t drawn() const { return src->drawn; }
-  double v1() const { return V1; }
-  double v2() const { return V2; }
-};
-
-std::string thrownText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::string& text) {
-    return text;
-  }
-  return "(nothing thrown)";
-}
 
 }  // namespace
 

@@ -32,8 +32,8 @@ std::string MakeTempDir() {
   return buffer.data();
 }
 
-GpusimResult RunGpusim(const std::vector<std::string>& args, const std::string& dir,
-                       const std::string& env, int timeoutSeconds) {
+pid_t StartGpusim(const std::vector<std::string>& args, const std::string& dir,
+                  const std::string& env, int timeoutSeconds) {
   std::string outPath = dir + "/.stdout";
   std::string errPath = dir + "/.stderr";
   std::vector<char*> argv;
@@ -41,6 +41,10 @@ GpusimResult RunGpusim(const std::vector<std::string>& args, const std::string& 
   argv.push_back(const_cast<char*>(exe.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // Split before the fork: the child does as little as it can before exec.
+  std::string::size_type eq = env.find('=');
+  std::string envName = env.substr(0, eq);
+  std::string envValue = eq == std::string::npos ? "" : env.substr(eq + 1);
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -53,16 +57,23 @@ GpusimResult RunGpusim(const std::vector<std::string>& args, const std::string& 
     dup2(out, 1);
     dup2(err, 2);
     if (!env.empty()) {
-      std::string::size_type eq = env.find('=');
       if (eq == std::string::npos)
-        unsetenv(env.c_str());
+        unsetenv(envName.c_str());
       else
-        setenv(env.substr(0, eq).c_str(), env.substr(eq + 1).c_str(), 1);
+        setenv(envName.c_str(), envValue.c_str(), 1);
     }
     alarm(static_cast<unsigned>(timeoutSeconds));  // survives exec: a hung run is ended
     execv(argv[0], argv.data());
     _exit(127);
   }
+  return pid;
+}
+
+GpusimResult RunGpusim(const std::vector<std::string>& args, const std::string& dir,
+                       const std::string& env, int timeoutSeconds) {
+  std::string outPath = dir + "/.stdout";
+  std::string errPath = dir + "/.stderr";
+  pid_t pid = StartGpusim(args, dir, env, timeoutSeconds);
   int wstatus = 0;
   while (waitpid(pid, &wstatus, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");

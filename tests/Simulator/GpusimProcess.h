@@ -1,6 +1,8 @@
 #ifndef TESTS_SIMULATOR_GPUSIMPROCESS_H
 #define TESTS_SIMULATOR_GPUSIMPROCESS_H
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,12 @@ struct GpusimResult {
 
 GpusimResult RunGpusim(const std::vector<std::string>& args, const std::string& dir,
                        const std::string& env = "", int timeoutSeconds = 120);
+
+// Starts the real gpusim as RunGpusim does, its output going to
+// dir/.stdout and dir/.stderr, and returns at once with its process id.
+// `env` is "NAME=value" to set, "NAME" to unset, or empty.
+pid_t StartGpusim(const std::vector<std::string>& args, const std::string& dir,
+                  const std::string& env = "", int timeoutSeconds = 120);
 
 // A fresh empty directory under the system's temporary directory.
 std::string MakeTempDir();

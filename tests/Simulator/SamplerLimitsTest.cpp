@@ -11,35 +11,13 @@
 
 #include "Simulator/Distributions.h"
 #include "Simulator/LaggedFibonacci.h"
+#include "Simulator/ScriptedUniforms.h"
 #include "Simulator/Tausworthe.h"
 
 namespace {
 
 const double Inf = std::numeric_limits<double>::infinity();
 const double NaN = std::numeric_limits<double>::quiet_NaN();
-
-struct Scripted : RandomNumberGenerator {
-  std::vector<double> values;
-  size_t drawn = 0;
-  double rnd() override {
-    if (drawn >= values.size()) {
-      ADD_FAILURE() << "sampler drew more uniforms than scripted";
-      return 0.5;
-    }
-    return values[drawn++];
-  }
-};
-
-struct Probe : Distributions {
-  Scripted* src;
-  explicit Probe(std::vector<double> script) {
-    delete RNG;
-    src = new Scripted;
-    src->values = std::move(script);
-    RNG = src;
-  }
-  size_t drawn() const { return src->drawn; }
-};
 
 // Counts the draws of a real generator.
 struct Counting : RandomNumberGenerator {
@@ -51,15 +29,6 @@ struct Counting : RandomNumberGenerator {
   }
   void srnd(vulong s) override { inner.srnd(s); }
 };
-
-std::string thrownText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::string& text) {
-    return text;
-  }
-  return "(nothing thrown)";
-}
 
 const char* const FarBelow = "INVALID_DIST_PARAMS: mean is too far below zero";
 

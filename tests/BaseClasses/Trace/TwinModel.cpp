@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "Performance_Variables/PerformanceVariableNode.h"
 #include "Study/StudyEntryPoints.h"
 
 void TwinActivity::setup(const char* name, int gid, double d) {
@@ -73,11 +72,7 @@ TwinJoin::TwinJoin() : Join("Twin", 2, 1, TwinSharedNames) {
   ModelArray[1] = SECOND;
   SetupActions();
   REQ = new Place("REQ");
-  addSharedPtr(REQ, "REQ");
-  REQ->ShareWith(FIRST->REQ);
-  addSharingInfo(FIRST->REQ, REQ, FIRST);
-  REQ->ShareWith(SECOND->REQ);
-  addSharingInfo(SECOND->REQ, REQ, SECOND);
+  SharePlace(*this, REQ, "REQ", {{FIRST->REQ, FIRST}, {SECOND->REQ, SECOND}});
   Setup();
 }
 
@@ -86,37 +81,6 @@ TwinJoin::~TwinJoin() {
   delete SECOND;
   delete REQ;
 }
-
-namespace {
-
-// One terminating variable over the window 0 to 10 and no rewards: it fixes
-// the replications' stop time.
-class HorizonNode : public PerformanceVariableNode {
- public:
-  HorizonNode() {
-    TheModelPtr = &composed;
-    double start[] = {0.0};
-    double stop[] = {10.0};
-    Initialize("horizon", INTERVAL_OF_TIME, 1, start, stop, 0, 0, 0, 0);
-    Type = terminating;
-  }
-  void CreateWorkerList() override {}
-
- private:
-  BaseModelClass* composed = nullptr;
-};
-
-}  // namespace
-
-TwinPVModel::TwinPVModel() {
-  TheModel = new TwinJoin;
-  DefineName("TwinReward");
-  StateMode = 1;
-  CreatePVList(1, true);
-  Initialize();
-}
-
-PerformanceVariableNode* TwinPVModel::createPVNode(int, int) { return new HorizonNode; }
 
 BaseStudyClass* GenerateStudy() { return TwinStudy::Generate(); }
 

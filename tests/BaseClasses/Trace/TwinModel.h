@@ -23,7 +23,7 @@
 #include "BaseClasses/SAN/Place.h"
 #include "BaseClasses/SAN/SANModel.h"
 #include "Composer/Join.h"
-#include "Performance_Variables/PVModel.h"
+#include "Simulator/OwnModelParts.h"
 #include "Simulator/OwnModelStudy.h"
 
 class TwinActivity : public Activity {
@@ -69,13 +69,9 @@ class TwinJoin : public Join {
   Place* REQ;
 };
 
-class TwinPVModel : public PVModel {
+class TwinPVModel : public HorizonRewardModel<TwinJoin> {
  public:
-  TwinPVModel();
-  TwinJoin* join() { return static_cast<TwinJoin*>(TheModel); }
-
- protected:
-  PerformanceVariableNode* createPVNode(int pvindex, int timeindex) override;
+  TwinPVModel() : HorizonRewardModel("TwinReward") {}
 };
 
 using TwinStudy = OwnModelStudy<TwinPVModel>;

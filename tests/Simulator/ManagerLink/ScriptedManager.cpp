@@ -1,7 +1,6 @@
 #include "ScriptedManager.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,10 +15,6 @@
 #include <stdexcept>
 
 #include "Simulator/GpusimProcess.h"
-
-#ifndef GPUSIM_EXE
-#error "GPUSIM_EXE must name the gpusim executable"
-#endif
 
 namespace {
 
@@ -133,27 +128,9 @@ std::string Bytes(std::initializer_list<int> values) {
 ScriptedManager::ScriptedManager(const std::vector<std::string>& args, const std::string& dir,
                                  const std::string& port, int timeoutSeconds)
     : _dir(dir) {
-  std::vector<std::string> all = {GPUSIM_EXE, "-w", "-p", port};
+  std::vector<std::string> all = {"-w", "-p", port};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::string outPath = dir + "/.stdout";
-  std::string errPath = dir + "/.stderr";
-  _pid = fork();
-  if (_pid < 0) throw std::runtime_error("fork failed");
-  if (_pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    alarm(static_cast<unsigned>(timeoutSeconds));  // survives exec: a hung run is ended
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
+  _pid = StartGpusim(all, dir, "", timeoutSeconds);
 }
 
 ScriptedManager::~ScriptedManager() {

@@ -3,54 +3,15 @@
 // replications. Every allocation of this test program is counted.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
-#include "Simulator/Run/RunHarness.h"
-#include "Simulator/SimulatorClass.h"
-
-namespace {
-std::atomic<long long> Allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  Allocations++;
-  if (void* p = std::malloc(n > 0 ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  Allocations++;
-  if (void* p = std::malloc(n > 0 ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  Allocations++;
-  return std::malloc(n > 0 ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  Allocations++;
-  return std::malloc(n > 0 ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "Simulator/Run/RunAllocations.h"
 
 namespace {
 
 // Allocations made by Run() for one report of `replications` replications.
 long long RunAllocations(int replications) {
-  long long before = 0;
-  long long after = 0;
-  RunWithFiles(
-      {"-n", "5000", "-N", std::to_string(replications), "-r", "2"},
-      [&](SimulatorClass&) { before = Allocations.load(); },
-      [&](SimulatorClass&) { after = Allocations.load(); });
-  return after - before;
+  return AllocationsOfRun({"-n", "5000", "-N", std::to_string(replications), "-r", "2"});
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "Simulator/Run/RunModel.h"
 
-#include <memory>
-
 #include "Study/StudyEntryPoints.h"
 
 MoveActivity::MoveActivity(const char* name, double d, double w) : delay(d), weight(w) {
@@ -79,11 +77,7 @@ RunJoin::RunJoin() : Join("Sys", 2, 1, SharedNames) {
   ModelArray[1] = DRAINING;
   SetupActions();
   tokens = new Place("tokens");
-  addSharedPtr(tokens, "tokens");
-  tokens->ShareWith(SRC->tokens);
-  addSharingInfo(SRC->tokens, tokens, SRC);
-  tokens->ShareWith(DRAINING->tokens);
-  addSharingInfo(DRAINING->tokens, tokens, DRAINING);
+  SharePlace(*this, tokens, "tokens", {{SRC->tokens, SRC}, {DRAINING->tokens, DRAINING}});
   Setup();
 }
 
@@ -95,62 +89,11 @@ RunJoin::~RunJoin() {
 
 namespace {
 
-// A constant per firing of its action, inside the window.
-class ConstantImpulse : public IntervalOfTimeImpulse {
- public:
-  explicit ConstantImpulse(double v) : value(v) {
-    NumberOfModelDependencies = 1;
-    TheModelPtr = new BaseModelClass**[1];
-    TheModelPtr[0] = &submodel;
-  }
-  ~ConstantImpulse() override {
-    delete[] TheModelPtr;
-    for (ConstantImpulse* w : workers) delete w;
-    delete[] workerArray;
-  }
-  double Impulse_Function(double) override { return value; }
-  ImpulseNodeClass** CreateImpulseWorkerList(int n) override {
-    workerArray = new ImpulseNodeClass*[n > 0 ? n : 1];
-    for (int i = 0; i < n; i++) {
-      workers.push_back(new ConstantImpulse(value));
-      workerArray[i] = workers.back();
-    }
-    return workerArray;
-  }
-
- private:
-  double value;
-  BaseModelClass* submodel = nullptr;
-  std::vector<ConstantImpulse*> workers;
-  ImpulseNodeClass** workerArray = nullptr;
-};
-
-struct ImpulseOn {
-  const char* action;
-  const char* model;
-  double value;
-};
-
-class CountNode : public PerformanceVariableNode {
- public:
-  CountNode(const char* name, const std::vector<ImpulseOn>& impulses, int timeindex) {
-    TheModelPtr = &composed;
-    double start[] = {0.0};
-    double stop[] = {1.0};
-    Initialize(name, INTERVAL_OF_TIME, 1, start, stop, timeindex, static_cast<int>(impulses.size()),
-               0, 0);
-    Type = terminating;
-    for (const ImpulseOn& on : impulses) {
-      prototypes.emplace_back(new ConstantImpulse(on.value));
-      AddImpulse(on.action, on.model, prototypes.back().get());
-    }
-  }
-  void CreateWorkerList() override {}
-
- private:
-  BaseModelClass* composed = nullptr;
-  std::vector<std::unique_ptr<ConstantImpulse>> prototypes;
-};
+// A terminating variable over the window 0 to 1 that books the given impulses.
+PerformanceVariableNode* CountNode(const char* name, const std::vector<ImpulseOn>& impulses,
+                                   int timeindex) {
+  return new ImpulseNode(name, terminating, 0.0, 1.0, timeindex, impulses);
+}
 
 }  // namespace
 
@@ -168,16 +111,16 @@ RunPVModel::RunPVModel() {
 PerformanceVariableNode* RunPVModel::createPVNode(int pvindex, int timeindex) {
   switch (pvindex) {
     case 0:
-      return new CountNode("good", {{"PICK_case1", "SRC", 1.0}}, timeindex);
+      return CountNode("good", {{"PICK_case1", "SRC", 1.0}}, timeindex);
     case 1:
-      return new CountNode(
+      return CountNode(
           "firings",
           {{"PICK_case1", "SRC", 1.0}, {"PICK_case2", "SRC", 1.0}, {"DRAIN", "DRAIN", 1.0}},
           timeindex);
     case 2:
-      return new CountNode("drained", {{"DRAIN", "DRAIN", 2.5}}, timeindex);
+      return CountNode("drained", {{"DRAIN", "DRAIN", 2.5}}, timeindex);
     default:
-      return new CountNode("bad", {{"PICK_case2", "SRC", 1.0}}, timeindex);
+      return CountNode("bad", {{"PICK_case2", "SRC", 1.0}}, timeindex);
   }
 }
 

@@ -33,9 +33,9 @@
 #include "BaseClasses/SAN/Place.h"
 #include "BaseClasses/SAN/SANModel.h"
 #include "Composer/Join.h"
-#include "Performance_Variables/IntervalOfTimeImpulse.h"
 #include "Performance_Variables/PVModel.h"
 #include "Performance_Variables/PerformanceVariableNode.h"
+#include "Simulator/OwnModelParts.h"
 #include "Simulator/OwnModelStudy.h"
 
 // An activity with a fixed delay, enabled while its place holds a token;

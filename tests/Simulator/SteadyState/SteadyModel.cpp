@@ -1,12 +1,9 @@
 #include "Simulator/SteadyState/SteadyModel.h"
 
-#include <memory>
-
 #include "BaseClasses/SAN/Activity.h"
 #include "BaseClasses/SAN/Place.h"
 #include "BaseClasses/SAN/SANModel.h"
-#include "Performance_Variables/IntervalOfTimeImpulse.h"
-#include "Performance_Variables/PerformanceVariableNode.h"
+#include "Simulator/OwnModelParts.h"
 #include "Simulator/OwnModelStudy.h"
 #include "Study/StudyEntryPoints.h"
 
@@ -64,53 +61,6 @@ class ClockSAN : public SANModel {
   TickActivity TICK;
 };
 
-class LinearImpulse : public IntervalOfTimeImpulse {
- public:
-  LinearImpulse(double a, double b) : perFiring(a), perTime(b) {
-    NumberOfModelDependencies = 1;
-    TheModelPtr = new BaseModelClass**[1];
-    TheModelPtr[0] = &submodel;
-  }
-  ~LinearImpulse() override {
-    delete[] TheModelPtr;
-    for (LinearImpulse* w : workers) delete w;
-    delete[] workerArray;
-  }
-  double Impulse_Function(double t) override { return perFiring + perTime * t; }
-  ImpulseNodeClass** CreateImpulseWorkerList(int n) override {
-    workerArray = new ImpulseNodeClass*[n > 0 ? n : 1];
-    for (int i = 0; i < n; i++) {
-      workers.push_back(new LinearImpulse(perFiring, perTime));
-      workerArray[i] = workers.back();
-    }
-    return workerArray;
-  }
-
- private:
-  double perFiring;
-  double perTime;
-  BaseModelClass* submodel = nullptr;
-  std::vector<LinearImpulse*> workers;
-  ImpulseNodeClass** workerArray = nullptr;
-};
-
-class TickNode : public PerformanceVariableNode {
- public:
-  explicit TickNode(const SteadyVariable& v) : prototype(v.perFiring, v.perTime) {
-    TheModelPtr = &composed;
-    double start[] = {v.start};
-    double stop[] = {v.stop};
-    Initialize(v.name, INTERVAL_OF_TIME, 1, start, stop, 0, 1, 0, 0);
-    Type = v.type;
-    AddImpulse("TICK", "CLOCK", &prototype);
-  }
-  void CreateWorkerList() override {}
-
- private:
-  BaseModelClass* composed = nullptr;
-  LinearImpulse prototype;
-};
-
 }  // namespace
 
 SteadyPVModel::SteadyPVModel() {
@@ -123,7 +73,9 @@ SteadyPVModel::SteadyPVModel() {
 }
 
 PerformanceVariableNode* SteadyPVModel::createPVNode(int pvindex, int) {
-  return new TickNode(Config().variables[static_cast<std::size_t>(pvindex)]);
+  const SteadyVariable& v = Config().variables[static_cast<std::size_t>(pvindex)];
+  return new ImpulseNode(v.name, v.type, v.start, v.stop, 0,
+                         {{"TICK", "CLOCK", v.perFiring, v.perTime}});
 }
 
 using SteadyStudy = OwnModelStudy<SteadyPVModel>;

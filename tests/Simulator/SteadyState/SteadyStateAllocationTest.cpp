@@ -3,43 +3,10 @@
 // of batches. Every allocation of this test program is counted.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
-#include "Simulator/Run/RunHarness.h"
-#include "Simulator/SimulatorClass.h"
+#include "Simulator/Run/RunAllocations.h"
 #include "Simulator/SteadyState/SteadyModel.h"
-
-namespace {
-std::atomic<long long> Allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  Allocations++;
-  if (void* p = std::malloc(n > 0 ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  Allocations++;
-  if (void* p = std::malloc(n > 0 ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  Allocations++;
-  return std::malloc(n > 0 ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  Allocations++;
-  return std::malloc(n > 0 ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -50,13 +17,7 @@ long long RunAllocations(int batches) {
   Config().delays = {0.5, 1.0};
   Config().variables = {{"fast", steady_state, 0.0, 1.0, 1.0, 0.0},
                         {"slow", steady_state, 0.0, 2.0, 0.0, 1.0}};
-  long long before = 0;
-  long long after = 0;
-  RunWithFiles(
-      {"-t", "0", "-n", "5000", "-N", std::to_string(batches)},
-      [&](SimulatorClass&) { before = Allocations.load(); },
-      [&](SimulatorClass&) { after = Allocations.load(); });
-  return after - before;
+  return AllocationsOfRun({"-t", "0", "-n", "5000", "-N", std::to_string(batches)});
 }
 
 }  // namespace

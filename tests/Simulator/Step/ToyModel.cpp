@@ -110,11 +110,7 @@ ToyJoin::ToyJoin() : Join("Toy", 2, 1, ToySharedNames) {
   ModelArray[1] = SINK;
   SetupActions();
   SHARED = new Place("SHARED");
-  addSharedPtr(SHARED, "SHARED");
-  SHARED->ShareWith(SOURCE->SHARED);
-  addSharingInfo(SOURCE->SHARED, SHARED, SOURCE);
-  SHARED->ShareWith(SINK->SHARED);
-  addSharingInfo(SINK->SHARED, SHARED, SINK);
+  SharePlace(*this, SHARED, "SHARED", {{SOURCE->SHARED, SOURCE}, {SINK->SHARED, SINK}});
   Setup();
 }
 
@@ -123,37 +119,6 @@ ToyJoin::~ToyJoin() {
   delete SINK;
   delete SHARED;
 }
-
-namespace {
-
-// One terminating variable over the window 0 to 10 and no rewards: it fixes
-// the replications' stop time.
-class HorizonNode : public PerformanceVariableNode {
- public:
-  HorizonNode() {
-    TheModelPtr = &composed;
-    double start[] = {0.0};
-    double stop[] = {10.0};
-    Initialize("horizon", INTERVAL_OF_TIME, 1, start, stop, 0, 0, 0, 0);
-    Type = terminating;
-  }
-  void CreateWorkerList() override {}
-
- private:
-  BaseModelClass* composed = nullptr;
-};
-
-}  // namespace
-
-ToyPVModel::ToyPVModel() {
-  TheModel = new ToyJoin;
-  DefineName("ToyReward");
-  StateMode = 1;
-  CreatePVList(1, true);
-  Initialize();
-}
-
-PerformanceVariableNode* ToyPVModel::createPVNode(int, int) { return new HorizonNode; }
 
 ToyStudy* CurrentToyStudy() { return ToyStudy::Current(); }
 

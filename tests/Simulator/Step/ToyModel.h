@@ -26,8 +26,7 @@
 #include "BaseClasses/SAN/Place.h"
 #include "BaseClasses/SAN/SANModel.h"
 #include "Composer/Join.h"
-#include "Performance_Variables/PVModel.h"
-#include "Performance_Variables/PerformanceVariableNode.h"
+#include "Simulator/OwnModelParts.h"
 #include "Simulator/OwnModelStudy.h"
 
 // An activity configured by tables: enabled while every listed place holds
@@ -94,13 +93,9 @@ class ToyJoin : public Join {
   Place* SHARED;
 };
 
-class ToyPVModel : public PVModel {
+class ToyPVModel : public HorizonRewardModel<ToyJoin> {
  public:
-  ToyPVModel();
-  ToyJoin* join() { return static_cast<ToyJoin*>(TheModel); }
-
- protected:
-  PerformanceVariableNode* createPVNode(int pvindex, int timeindex) override;
+  ToyPVModel() : HorizonRewardModel("ToyReward") {}
 };
 
 using ToyStudy = OwnModelStudy<ToyPVModel>;
