@@ -138,6 +138,8 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
         // refused file changes nothing but the link, the limit included.
         int reason = CreateNewRegularFile(command.name);
         if (reason == 0) {
+          // Its header shows the run's total so far.
+          BinFileBatches = BatchRuns;
           FileBin = CreateBinFile(command.name);
           if (FileBin != nullptr && FileBin->fail()) {
             ReportUnwrittenFile("binary", command.name);

@@ -44,6 +44,7 @@ bool CheckReportSizeOf(Engine& e, double seconds) {
   // Every packet of the run has the size of the current one.
   std::size_t packetBytes = sizeof(double) * static_cast<std::size_t>(e.CurPacket->GetNumPV()) *
                             static_cast<std::size_t>(e.CurPacket->GetMaxNumReports());
+  e.CurPacket->SetBatches(e.BatchRuns);
   e.OutputPackets->Push(e.CurPacket);
   e.OutputPackets->Push(e.CurSqrPacket);
 

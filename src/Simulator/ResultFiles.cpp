@@ -153,6 +153,9 @@ std::ofstream* SimulatorClass::CreateAsciiFile(const char* filename) {
 
 void SimulatorClass::OutputDataCSV(std::ostream& ostr, DataPacket* dp, DataPacket* dpsqr) {
   if (dp != nullptr) WriteAsciiObservations(ostr, *dp, dpsqr);
+  // A file that stopped taking data finishes the run: what is queued is
+  // still written to the other outputs, then the run ends.
+  if (ostr.fail() && SimControl == 0) SimControl = 1;
 }
 
 void SimulatorClass::CloseAsciiFile(std::ofstream& ostr) {
@@ -162,7 +165,7 @@ void SimulatorClass::CloseAsciiFile(std::ofstream& ostr) {
 
 std::string SimulatorClass::CreateBinFileHeader(int version) {
   return BuildBinFileHeader(version, TheExperimentNumber, RandomNumberSeed,
-                            to_string(RandomNumberGenerator), BatchRuns);
+                            to_string(RandomNumberGenerator), BinFileBatches);
 }
 
 std::ofstream* SimulatorClass::CreateBinFile(const char* filename) {

@@ -91,6 +91,13 @@ void SimulatorClass::RefuseUnwritableResultFiles() const {
   }
 }
 
+bool SimulatorClass::TraceWriteFailed() const {
+  return (traceVarnex != nullptr && traceVarnex->WriteFailed()) ||
+         (traceXML != nullptr && traceXML->WriteFailed());
+}
+
+bool SimulatorClass::StopRequested() const { return TraceWriteFailed(); }
+
 SimulatorClass::SimulatorClass() {
   TheGroupContainer = new List<BaseGroupClass>;
   TheActionContainer = new List<BaseActionClass>;
@@ -363,6 +370,11 @@ void SimulatorClass::Run() {
                 << (sink == traceXML ? ".xml" : ".txt") << " failed; the file is incomplete" << std::endl;
       traceWritten = false;
     }
+  } else if (TraceWriteFailed()) {
+    // Both sinks write to standard output: one line says it.
+    std::cerr << "ERROR: Writing the trace to standard output failed; the trace is incomplete"
+              << std::endl;
+    traceWritten = false;
   }
   if (!binWritten || !csvWritten || !traceWritten) {
     if (!binWritten) ReportUnwrittenFile("binary", BinFilename);

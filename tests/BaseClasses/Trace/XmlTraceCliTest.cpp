@@ -198,7 +198,8 @@ TEST(XmlTraceCli, TraceFileWriteFailureIsReported) {
                                     " failed; the file is incomplete\n"))
         << r.err;
     EXPECT_FALSE(Contains(r.err, "GOOD EXIT"));
-    EXPECT_TRUE(Contains(ReadFile(dir + "/out.csv"), "#META_DATA,BATCHES=2")) << "the results are complete";
+    // The run ends at the end of the first replication, its results complete.
+    EXPECT_TRUE(Contains(ReadFile(dir + "/out.csv"), "#META_DATA,BATCHES=1\n")) << "the results are complete";
   }
 }
 

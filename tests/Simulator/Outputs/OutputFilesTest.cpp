@@ -384,3 +384,109 @@ TEST(EarlierResults, StayUnlessTheRunStarts) {
     }
   }
 }
+
+namespace {
+
+long long ActionsFired(const std::string& out) {
+  const std::string key = "Actions fired: ";
+  std::size_t at = out.find(key);
+  return at == std::string::npos ? -1 : std::stoll(out.substr(at + key.size()));
+}
+
+// BATCHES=<n> of a binary header, or -1.
+long long HeaderBatches(const std::string& bin) {
+  std::size_t at = bin.substr(0, 256).find(",BATCHES=");
+  return at == std::string::npos ? -1 : std::stoll(bin.substr(at + 9));
+}
+
+unsigned Be(const std::string& s, std::size_t at, int bytes) {
+  unsigned v = 0;
+  for (int i = 0; i < bytes; i++) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+  return v;
+}
+
+// The records after the header: the observations of variable 0 in the
+// records that are all there, and whether the file ends with a record cut
+// short (its length says more bytes than the file has left).
+struct Records {
+  long long observations = 0;
+  int complete = 0;
+  bool torn = false;
+};
+
+Records ReadRecords(const std::string& bin) {
+  Records r;
+  std::size_t at = 256;
+  while (at < bin.size()) {
+    if (bin.size() - at < 9 || Be(bin, at, 4) > bin.size() - at) {
+      r.torn = true;
+      break;
+    }
+    std::size_t length = Be(bin, at, 4);
+    std::size_t pos = at + 9;
+    for (unsigned b = 0, blocks = Be(bin, at + 7, 2); b < blocks; b++) {
+      unsigned n = Be(bin, pos + 3, 4);
+      if (Be(bin, pos, 2) == 0) r.observations += n;
+      pos += 7 + 8 * static_cast<std::size_t>(n);
+    }
+    r.complete++;
+    at += length;
+  }
+  return r;
+}
+
+}  // namespace
+
+// The first write that fails (a file size limit, as on a full disk), to a
+// result file or to a trace in a file or on standard output, ends the run
+// at the end of the replication or batch in progress: one line names the
+// output, no GOOD EXIT, status 1, long before the -N limit or, without one,
+// at all. The binary header counts only the records that are all there.
+TEST(WriteFailure, EndsTheRunAtTheNextBoundary) {
+  struct Case {
+    std::vector<std::string> args;
+    long long limit;
+    std::string err;
+  };
+  const std::string incomplete = " failed; the file is incomplete\n";
+  const std::vector<Case> cases = {
+      {{"-N", "0", "-n", "10", "-b", "x.bin"}, 3000, "ERROR: Writing the binary result file x.bin" + incomplete},
+      {{"-N", "200000", "-n", "10", "-b", "x.bin"}, 3000,
+       "ERROR: Writing the binary result file x.bin" + incomplete},
+      {{"-N", "0", "-n", "10", "-a", "x.csv"}, 3000, "ERROR: Writing the CSV result file x.csv" + incomplete},
+      {{"-N", "200000", "-m", "-f", "tr"}, 20000, "ERROR: Writing the trace file tr.txt" + incomplete},
+      {{"-N", "0", "-x", "-f", "tr"}, 8000, "ERROR: Writing the trace file tr.xml" + incomplete},
+      {{"-N", "0", "-m"}, 20000,
+       "ERROR: Writing the trace to standard output failed; the trace is incomplete\n"},
+      {{"-t", "0", "-x", "-f", "tr"}, 8000, "ERROR: Writing the trace file tr.xml" + incomplete},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    std::string dir = MakeTempDir();
+    Launch launch;
+    launch.args = c.args;
+    launch.dir = dir;
+    launch.fileSizeLimit = c.limit;
+    launch.timeoutSeconds = 60;
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 1) << r.signal;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.find("GOOD EXIT"), std::string::npos);
+    // A few replications past the limit's reach, never a thousand (56
+    // firings each).
+    long long fired = ActionsFired(r.out);
+    if (c.args.back() != "-m") {
+      EXPECT_GT(fired, 0) << r.out;
+      EXPECT_LT(fired, 56 * 1000) << r.out;
+    }
+    if (c.args.back() == "x.bin") {
+      std::string bin = ReadFile(dir + "/x.bin");
+      Records records = ReadRecords(bin);
+      EXPECT_TRUE(records.torn);
+      EXPECT_EQ(HeaderBatches(bin), records.observations);
+      EXPECT_EQ(records.observations, 10 * records.complete);
+    }
+  }
+}
