@@ -12,6 +12,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "Platform/StopSignals.h"
+
 namespace platform {
 
 int SocketLibraryStart(int wantMajor, int wantMinor, int* gotMajor, int* gotMinor) {
@@ -53,6 +55,8 @@ int SocketWaitReadable(int fd, int timeoutMs) {
     p.events = POLLIN;
     p.revents = 0;
     int r = ::poll(&p, 1, static_cast<int>(left));
+    // A stop signal ends the wait as a timeout would; others do not.
+    if (r < 0 && errno == EINTR && StopSignalReceived() != 0) return 0;
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return -1;
     if (r == 0) return 0;

@@ -8,6 +8,7 @@
 
 #include "BaseClasses/StandardErrors.h"
 #include "Platform/StagedFile.h"
+#include "Platform/StopSignals.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/SimulatorClass.h"
 
@@ -217,6 +218,9 @@ void StartUpFiles::Open() {
 }
 
 void StartUpFiles::Publish() {
+  // Stopped before the run started: no file takes its name (the temporary
+  // files go at exit).
+  if (int sig = StopSignalReceived()) std::exit(128 + sig);
   for (auto& e : _entries) {
     int reason = e->file.Publish();
     if (reason == 0) continue;

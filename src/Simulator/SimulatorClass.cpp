@@ -21,6 +21,7 @@
 #include "BaseClasses/VarnexSocket.h"
 #include "Performance_Variables/PVModel.h"
 #include "Platform/FileIdentity.h"
+#include "Platform/StopSignals.h"
 #include "Simulator/ResultFiles.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/EventList.h"
@@ -96,7 +97,7 @@ bool SimulatorClass::TraceWriteFailed() const {
          (traceXML != nullptr && traceXML->WriteFailed());
 }
 
-bool SimulatorClass::StopRequested() const { return TraceWriteFailed(); }
+bool SimulatorClass::StopRequested() const { return StopSignalReceived() != 0 || TraceWriteFailed(); }
 
 SimulatorClass::SimulatorClass() {
   TheGroupContainer = new List<BaseGroupClass>;
@@ -318,7 +319,9 @@ void SimulatorClass::Run() {
     SimMgrSocket = WaitForSimMgrConnection(60000);
     if (SimMgrSocket == nullptr) {
       SimControl = 2;
-      std::exit(1);
+      // A stop signal ended the wait: nothing was made, nothing was run.
+      int sig = StopSignalReceived();
+      std::exit(sig != 0 ? 128 + sig : 1);
     }
     OpenResultFiles();
   }
@@ -387,6 +390,9 @@ void SimulatorClass::Run() {
   // The manager's switch left nothing to write the reports to (said when it
   // happened).
   if (NoOutputLeft) std::exit(1);
+  // Stopped from outside: every report made is written and the files are
+  // closed, but the run did not end on its own.
+  if (int sig = StopSignalReceived()) std::exit(128 + sig);
 }
 
 SimulatorClass::~SimulatorClass() {

@@ -68,8 +68,9 @@ class SimulatorClass {
   // Creates the -a and -b files; with -w once the manager is connected.
   void OpenResultFiles();
   // True once the run must end at its next replication or batch boundary: a
-  // trace stopped taking lines. (A result file that stops taking data
-  // finishes the run in the output pass itself.)
+  // stop signal came (SIGINT, SIGTERM) or a trace stopped taking lines. (A
+  // result file that stops taking data finishes the run in the output pass
+  // itself.)
   bool StopRequested() const;
   // A trace sink's stream stopped taking lines.
   bool TraceWriteFailed() const;

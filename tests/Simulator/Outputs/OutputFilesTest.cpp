@@ -490,3 +490,90 @@ TEST(WriteFailure, EndsTheRunAtTheNextBoundary) {
     }
   }
 }
+
+namespace {
+
+std::size_t FileSize(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+// A run without -N ends only when stopped from outside. SIGINT or SIGTERM
+// lets it finish the replication in progress and write every report it
+// made, held ones too: the CSV file gets its closing line, the binary header
+// counts exactly the records present, every replication fired (56 firings
+// each) is in both files, the closing lines are printed, and the status is
+// 128 + the signal number, without GOOD EXIT.
+TEST(StopSignal, TheRunFinishesWithEveryReportWritten) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    std::string dir = MakeTempDir();
+    Launch launch;
+    // Past the tenth report, cheap reports are held back.
+    launch.args = {"-n", "10", "-a", "r.csv", "-b", "r.bin"};
+    launch.dir = dir;
+    launch.timeoutSeconds = 60;
+    launch.signalWhen = [&dir]() { return FileSize(dir + "/r.bin") > 256 * 20; };
+    launch.signals = {sig};
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 128 + sig) << r.signal;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find("GOOD EXIT"), std::string::npos);
+    EXPECT_NE(r.out.find("CPU time (s): "), std::string::npos);
+
+    std::string bin = ReadFile(dir + "/r.bin");
+    Records records = ReadRecords(bin);
+    EXPECT_FALSE(records.torn);
+    long long batches = HeaderBatches(bin);
+    EXPECT_GT(batches, 0);
+    EXPECT_EQ(records.observations, batches);
+    EXPECT_EQ(ActionsFired(r.out), 56 * batches);
+    std::string csv = ReadFile(dir + "/r.csv");
+    const std::string closing = "#META_DATA,BATCHES=" + std::to_string(batches) + "\n";
+    ASSERT_GE(csv.size(), closing.size());
+    EXPECT_EQ(csv.substr(csv.size() - closing.size()), closing);
+    EXPECT_EQ(Lines(csv), 2 + 12 * batches + 1);
+  }
+}
+
+// A second signal ends the process at once, by that signal: here during a
+// start-up that waits for a FIFO's reader, with the CSV file staged. The
+// staged file goes with it and the earlier file keeps its contents.
+TEST(StopSignal, ASecondSignalEndsTheProcessAtOnce) {
+  std::string dir = MakeTempDir();
+  Write(dir + "/keep.csv", "previous results\n");
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  std::vector<std::string> before = Names(dir);
+  Launch launch;
+  launch.args = {"-N", "2", "-a", "keep.csv", "-b", "fifo"};
+  launch.dir = dir;
+  launch.timeoutSeconds = 60;
+  // The staged CSV file is there: the start-up waits for the FIFO.
+  launch.signalWhen = [&dir]() { return Names(dir).size() > 2 + 2; };
+  launch.signals = {SIGTERM, SIGINT};
+  Outcome r = Start(launch);
+  EXPECT_EQ(r.signal, SIGINT) << r.status << r.err;
+  EXPECT_EQ(ReadFile(dir + "/keep.csv"), "previous results\n");
+  EXPECT_EQ(Names(dir), before);
+}
+
+// A stop signal ends the wait for a simulation manager: no file is made, no
+// replication runs.
+TEST(StopSignal, EndsTheWaitForAManager) {
+  std::string dir = MakeTempDir();
+  Launch launch;
+  launch.args = {"-w", "-p", "0", "-a", "r.csv", "-m", "-f", "tr"};
+  launch.dir = dir;
+  launch.timeoutSeconds = 40;  // the wait itself lasts 60 s
+  launch.signalWhen = [&dir]() { return ReadFile(dir + "/.stdout").find("REGISTER") != std::string::npos; };
+  launch.signals = {SIGINT};
+  Outcome r = Start(launch);
+  EXPECT_EQ(r.status, 128 + SIGINT) << r.signal;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find("Actions fired"), std::string::npos);
+  EXPECT_FALSE(Present(dir + "/r.csv"));
+}
