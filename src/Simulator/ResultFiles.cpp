@@ -229,8 +229,7 @@ void StartUpFiles::Publish() {
   }
 }
 
-void CreateResultFiles(SimulatorClass& sim) {
-  StartUpFiles files;
+void AddResultFiles(SimulatorClass& sim, StartUpFiles& files) {
   // Opens the stream on path and writes the header; a header that cannot be
   // written (a full device; a pipe, where the binary header cannot be
   // rewritten in place) ends the start-up.
@@ -254,6 +253,4 @@ void CreateResultFiles(SimulatorClass& sim) {
     files.Add("CSV", sim.ASCIIFilename, opener("CSV", sim.ASCIIFilename, false, &sim.FileCSV));
   if (sim.BinFilename != nullptr)
     files.Add("binary", sim.BinFilename, opener("binary", sim.BinFilename, true, &sim.FileBin));
-  files.Open();
-  files.Publish();
 }

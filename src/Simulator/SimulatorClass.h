@@ -65,8 +65,10 @@ class SimulatorClass {
   // "ERROR: Writing the <kind> result file <name> failed; ..." on standard
   // error (defined with the result files).
   static void ReportUnwrittenFile(const char* kind, const char* name);
-  // Creates the -a and -b files; with -w once the manager is connected.
-  void OpenResultFiles();
+  // Creates the -a and -b files and the trace files of -f, each with its
+  // header, and only then gives each its name: a refusal on the way costs no
+  // existing file its contents. With -w once the manager is connected.
+  void OpenOutputFiles();
   // True once the run must end at its next replication or batch boundary: a
   // stop signal came (SIGINT, SIGTERM) or a trace stopped taking lines. (A
   // result file that stops taking data finishes the run in the output pass

@@ -575,5 +575,53 @@ TEST(StopSignal, EndsTheWaitForAManager) {
   EXPECT_EQ(r.status, 128 + SIGINT) << r.signal;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.find("Actions fired"), std::string::npos);
-  EXPECT_FALSE(Present(dir + "/r.csv"));
+  EXPECT_EQ(Names(dir), std::vector<std::string>{});
+}
+
+// The trace files of -f are made like the result files: an earlier
+// name.txt or name.xml keeps its contents (and no temporary file is left)
+// unless the run starts its replications; then it is replaced whole,
+// keeping its permissions.
+TEST(EarlierTraces, StayUnlessTheRunStarts) {
+  const std::string previous = "previous trace\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{"-m", "-x", "-f", "tr", "-a", "k.csv", "-O", "s:size:12"}, 1},
+      {{"-m", "-x", "-f", "tr", "-b", "/dev/full"}, 1},
+      {{"-m", "-x", "-f", "tr", "-a", "sub"}, 1},
+      {{"-x", "-f", "tr", "-a", "k.csv", "-b", "k.csv"}, 1},
+      {{"-m", "-x", "-f", "tr", "-a", "k.csv"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    std::string dir = MakeTempDir();
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    for (const char* name : {"tr.txt", "tr.xml"}) {
+      Write(dir + "/" + name, previous);
+      ASSERT_EQ(chmod((dir + "/" + name).c_str(), 0640), 0);
+    }
+    std::vector<std::string> before = Names(dir);
+    std::vector<std::string> args = {"-N", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    GpusimResult r = RunGpusim(args, dir);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    struct stat st;
+    ASSERT_EQ(stat((dir + "/tr.xml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    if (c.status != 0) {
+      EXPECT_EQ(Names(dir), before);
+      EXPECT_EQ(ReadFile(dir + "/tr.txt"), previous);
+      EXPECT_EQ(ReadFile(dir + "/tr.xml"), previous);
+      continue;
+    }
+    EXPECT_EQ(ReadFile(dir + "/tr.txt").rfind("**************************************\n", 0), 0u);
+    std::string xml = ReadFile(dir + "/tr.xml");
+    EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
+    EXPECT_NE(xml.find("</Trace>\n"), std::string::npos);
+  }
 }
