@@ -540,6 +540,32 @@ TEST(StopSignal, TheRunFinishesWithEveryReportWritten) {
   }
 }
 
+// Killed outright (SIGKILL) at any point, the binary file's header counts
+// only records that are all there: each record is written before the
+// header that counts it, so at most the last complete record is not counted
+// yet, and a torn record after it never is.
+TEST(StopSignal, AKilledRunsHeaderCountsOnlyCompleteRecords) {
+  for (int round = 0; round < 3; round++) {
+    SCOPED_TRACE(round);
+    std::string dir = MakeTempDir();
+    Launch launch;
+    launch.args = {"-n", "10", "-b", "r.bin"};
+    launch.dir = dir;
+    launch.timeoutSeconds = 60;
+    launch.signalWhen = [&dir, round]() { return FileSize(dir + "/r.bin") > 256u + 20000u * round; };
+    launch.signals = {SIGKILL};
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.signal, SIGKILL);
+    std::string bin = ReadFile(dir + "/r.bin");
+    Records records = ReadRecords(bin);
+    long long batches = HeaderBatches(bin);
+    EXPECT_GE(batches, 0);
+    EXPECT_EQ(batches % 10, 0);
+    EXPECT_LE(batches, records.observations);
+    EXPECT_LE(records.observations - batches, 10);
+  }
+}
+
 // A second signal ends the process at once, by that signal: here during a
 // start-up that waits for a FIFO's reader, with the CSV file staged. The
 // staged file goes with it and the earlier file keeps its contents.

@@ -32,21 +32,24 @@ bool Pending(pid_t pid, int sig) {
   return false;
 }
 
+// True once process pid has ended (it is not reaped here).
+bool Ended(pid_t pid) {
+  siginfo_t info;
+  info.si_pid = 0;
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+}
+
 // Sends launch.signals once launch.signalWhen() holds, while pid runs.
 void SendSignals(const Launch& launch, pid_t pid) {
   for (;;) {
-    siginfo_t info;
-    info.si_pid = 0;
-    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-        info.si_pid != 0)
-      return;  // ended already
+    if (Ended(pid)) return;
     if (launch.signalWhen()) break;
     usleep(2000);
   }
   for (int sig : launch.signals) {
     kill(pid, sig);
     // Two alike signals sent before the first is delivered would be one.
-    for (int tries = 0; tries < 2000 && Pending(pid, sig); tries++) usleep(1000);
+    for (int tries = 0; tries < 2000 && !Ended(pid) && Pending(pid, sig); tries++) usleep(1000);
     usleep(20000);
   }
 }
