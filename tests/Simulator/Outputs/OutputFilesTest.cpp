@@ -513,11 +513,11 @@ TEST(StopSignal, TheRunFinishesWithEveryReportWritten) {
     SCOPED_TRACE(sig);
     std::string dir = MakeTempDir();
     Launch launch;
-    // Past the tenth report, cheap reports are held back.
+    // Past the tenth report (1053 bytes each), cheap reports are held back.
     launch.args = {"-n", "10", "-a", "r.csv", "-b", "r.bin"};
     launch.dir = dir;
     launch.timeoutSeconds = 60;
-    launch.signalWhen = [&dir]() { return FileSize(dir + "/r.bin") > 256 * 20; };
+    launch.signalWhen = [&dir]() { return FileSize(dir + "/r.bin") > 256 + 11 * 1053; };
     launch.signals = {sig};
     Outcome r = Start(launch);
     EXPECT_EQ(r.status, 128 + sig) << r.signal;
