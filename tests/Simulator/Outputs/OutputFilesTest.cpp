@@ -579,7 +579,11 @@ TEST(StopSignal, ASecondSignalEndsTheProcessAtOnce) {
   launch.dir = dir;
   launch.timeoutSeconds = 60;
   // The staged CSV file is there: the start-up waits for the FIFO.
-  launch.signalWhen = [&dir]() { return Names(dir).size() > 2 + 2; };
+  launch.signalWhen = [&dir]() {
+    for (const std::string& name : Names(dir))
+      if (name.rfind(".keep.csv.", 0) == 0) return true;
+    return false;
+  };
   launch.signals = {SIGTERM, SIGINT};
   Outcome r = Start(launch);
   EXPECT_EQ(r.signal, SIGINT) << r.status << r.err;
