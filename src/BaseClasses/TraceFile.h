@@ -59,6 +59,9 @@ class TraceFile {
   // True once a write to the sink's stream has failed: what it wrote since
   // is lost.
   bool WriteFailed() const;
+  // The sink deletes its stream with itself: one the engine opened for it
+  // (on a staged file) and handed over.
+  void AdoptStream() { ownedStream = tracefileout; }
 
  protected:
   int TraceLevel;

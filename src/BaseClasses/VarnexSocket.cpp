@@ -76,7 +76,9 @@ bool VarnexSocket::Listen(int queueSize) {
 
 bool VarnexSocket::Select(int millisec_timeout) {
   _lastCallFailed = false;
-  int r = platform::SocketWaitReadable(_socket, millisec_timeout);
+  // A stop signal ends the wait (for a manager's connection or command) at
+  // once; the run then stops at its next boundary.
+  int r = platform::SocketWaitReadable(_socket, millisec_timeout, true);
   if (r > 0) return true;
   if (r < 0) {
     int err = errno;

@@ -12,6 +12,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "Platform/StopSignals.h"
+
 namespace platform {
 
 int SocketLibraryStart(int wantMajor, int wantMinor, int* gotMajor, int* gotMinor) {
@@ -43,7 +45,7 @@ int SocketLocalPort(int fd) {
 
 int SocketListen(int fd, int backlog) { return ::listen(fd, backlog); }
 
-int SocketWaitReadable(int fd, int timeoutMs) {
+int SocketWaitReadable(int fd, int timeoutMs, bool endOnStopSignal) {
   std::int64_t deadline = MonotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
   for (;;) {
     std::int64_t left = deadline - MonotonicMs();
@@ -53,6 +55,7 @@ int SocketWaitReadable(int fd, int timeoutMs) {
     p.events = POLLIN;
     p.revents = 0;
     int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR && endOnStopSignal && StopSignalReceived() != 0) return 0;
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return -1;
     if (r == 0) return 0;

@@ -25,8 +25,9 @@ int SocketListen(int fd, int backlog);
 // Waits up to timeoutMs (0: a pure poll) until the socket is readable (a
 // listening socket: a connection is pending; a connection: data or its end).
 // 1 readable, 0 time up, -1 failure. A wait cut short by a signal goes on
-// for the time left.
-int SocketWaitReadable(int fd, int timeoutMs);
+// for the time left, unless endOnStopSignal and the signal was a stop
+// signal (StopSignals.h): then it ends as if the time were up.
+int SocketWaitReadable(int fd, int timeoutMs, bool endOnStopSignal = false);
 // Accepts one pending connection; the peer's address is dropped.
 int SocketAccept(int fd);
 // Sends all n bytes, continuing short sends, never raising SIGPIPE. Fails

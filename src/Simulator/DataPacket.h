@@ -2,6 +2,7 @@
 #define DATAPACKET_H
 
 #include <cstddef>
+#include <cstdint>
 
 // One report: up to _maxNumReports observations for each of _numPV
 // performance variables. Observation r of variable pv sits at
@@ -27,6 +28,10 @@ class DataPacket {
   void KeepObservations();
   bool KeepsObservations() const { return _observations != nullptr; }
   void SetNumObs(int pv, int num) { _numObs[pv] = num; }
+  // The run's replication (or batch) count once this report was made: what
+  // a result file's header may show once the report is written in full.
+  void SetBatches(std::int64_t batches) { _batches = batches; }
+  std::int64_t GetBatches() const { return _batches; }
   // Makes room for maxNumReports observations per variable, keeping every
   // observation and count; a smaller size changes nothing.
   void Grow(int maxNumReports);
@@ -53,6 +58,7 @@ class DataPacket {
   int _maxNumReports;
   int* _numObs;
   double* _observations;
+  std::int64_t _batches = 0;
 };
 
 #endif

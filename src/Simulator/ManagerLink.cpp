@@ -8,6 +8,7 @@
 #include "BaseClasses/VarnexSocket.h"
 #include "Platform/NewFile.h"
 #include "Platform/Socket.h"
+#include "Platform/StopSignals.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/ManagerCommands.h"
 #include "Simulator/OutputPolicy.h"
@@ -59,7 +60,8 @@ VarnexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout_ms) {
   VarnexSocket* manager = new VarnexSocket(false);
   bool connected = false;
   bool waitFailed = false;
-  while (SimControl == 0 && !connected) {
+  // A stop signal ends the wait.
+  while (SimControl == 0 && !connected && StopSignalReceived() == 0) {
     int wait = AcceptSelectDelay;
     if (timeout_ms != -1) {
       std::int64_t left = deadline - platform::MonotonicMs();
@@ -84,7 +86,7 @@ VarnexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout_ms) {
 
   if (!connected) {
     delete manager;
-    if (SimControl == 0 && !waitFailed) {
+    if (SimControl == 0 && !waitFailed && StopSignalReceived() == 0) {
       std::cout.flush();
       std::cerr << "ERROR: No simulation manager connected within " << timeout_ms / 1000
                 << " s; no replication was run" << std::endl;
@@ -138,6 +140,8 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
         // refused file changes nothing but the link, the limit included.
         int reason = CreateNewRegularFile(command.name);
         if (reason == 0) {
+          // Its header shows the run's total so far.
+          BinFileBatches = BatchRuns;
           FileBin = CreateBinFile(command.name);
           if (FileBin != nullptr && FileBin->fail()) {
             ReportUnwrittenFile("binary", command.name);

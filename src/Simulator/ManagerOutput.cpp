@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <ostream>
 #include <vector>
 
@@ -99,5 +100,15 @@ int SimulatorClass::OutputDataBinary(VarnexSocket* ms, std::ostream* ostr, DataP
   } sink(*this, ms, ostr);
   std::size_t length = WriteDataMessage(sink, MyClientID, TheExperimentNumber, *dp, dpsqr);
   if (ostr != nullptr) ostr->flush();
+  // The record first, then the header that counts it: a file cut off at any
+  // point (a full disk, a killed process) never counts a record that is not
+  // all there. A file that stopped taking data finishes the run.
+  if (ostr != nullptr && ostr == FileBin) {
+    if (!FileBin->fail()) {
+      BinFileBatches = dp->GetBatches();
+      UpdateBinFileHeader(*FileBin);
+    }
+    if (FileBin->fail() && SimControl == 0) SimControl = 1;
+  }
   return sink.failed ? -1 : static_cast<int>(length);
 }

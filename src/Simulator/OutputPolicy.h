@@ -46,6 +46,7 @@ bool CheckReportSizeOf(Engine& e, double seconds) {
   // queued report is a values packet and a squares packet that keeps none.
   std::size_t packetBytes = sizeof(double) * static_cast<std::size_t>(e.CurPacket->GetNumPV()) *
                             static_cast<std::size_t>(e.CurPacket->GetMaxNumReports());
+  e.CurPacket->SetBatches(e.BatchRuns);
   e.OutputPackets->Push(e.CurPacket);
   e.OutputPackets->Push(e.CurSqrPacket);
 

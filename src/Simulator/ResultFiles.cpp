@@ -8,6 +8,7 @@
 
 #include "BaseClasses/StandardErrors.h"
 #include "Platform/StagedFile.h"
+#include "Platform/StopSignals.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/SimulatorClass.h"
 
@@ -161,6 +162,9 @@ std::ofstream* SimulatorClass::CreateAsciiFile(const char* filename) {
 
 void SimulatorClass::OutputDataCSV(std::ostream& ostr, DataPacket* dp, DataPacket* dpsqr) {
   if (dp != nullptr) WriteAsciiObservations(ostr, *dp, dpsqr);
+  // A file that stopped taking data finishes the run: what is queued is
+  // still written to the other outputs, then the run ends.
+  if (ostr.fail() && SimControl == 0) SimControl = 1;
 }
 
 void SimulatorClass::CloseAsciiFile(std::ofstream& ostr) {
@@ -170,7 +174,7 @@ void SimulatorClass::CloseAsciiFile(std::ofstream& ostr) {
 
 std::string SimulatorClass::CreateBinFileHeader(int version) {
   return BuildBinFileHeader(version, TheExperimentNumber, RandomNumberSeed,
-                            to_string(RandomNumberGenerator), BatchRuns);
+                            to_string(RandomNumberGenerator), BinFileBatches);
 }
 
 std::ofstream* SimulatorClass::CreateBinFile(const char* filename) {
@@ -222,6 +226,9 @@ void StartUpFiles::Open() {
 }
 
 void StartUpFiles::Publish() {
+  // Stopped before the run started: no file takes its name (the temporary
+  // files go at exit).
+  if (int sig = StopSignalReceived()) std::exit(128 + sig);
   for (auto& e : _entries) {
     int reason = e->file.Publish();
     if (reason == 0) continue;
@@ -230,8 +237,7 @@ void StartUpFiles::Publish() {
   }
 }
 
-void CreateResultFiles(SimulatorClass& sim) {
-  StartUpFiles files;
+void AddResultFiles(SimulatorClass& sim, StartUpFiles& files) {
   // Opens the stream on path and writes the header; a header that cannot be
   // written (a full device; a pipe, where the binary header cannot be
   // rewritten in place) ends the start-up.
@@ -255,6 +261,4 @@ void CreateResultFiles(SimulatorClass& sim) {
     files.Add("CSV", sim.ASCIIFilename, opener("CSV", sim.ASCIIFilename, false, &sim.FileCSV));
   if (sim.BinFilename != nullptr)
     files.Add("binary", sim.BinFilename, opener("binary", sim.BinFilename, true, &sim.FileBin));
-  files.Open();
-  files.Publish();
 }

@@ -65,10 +65,10 @@ class StartUpFiles {
   std::vector<std::unique_ptr<Entry>> _entries;
 };
 
-// Makes the result files that -a and -b name, each with its header, through
-// StartUpFiles. A file that cannot be made or take its header ends the
-// process with its line on standard error and status 1.
-void CreateResultFiles(SimulatorClass& sim);
+// Adds the result files that -a and -b name to the start-up files, each
+// opened with its header. A file that cannot be made or take its header
+// ends the process (in Open) with its line on standard error and status 1.
+void AddResultFiles(SimulatorClass& sim, StartUpFiles& files);
 
 // "ERROR: Unable to create <kind> result file <name>: <reason>" on standard
 // error (the reason is left out when it is 0).

@@ -21,6 +21,7 @@
 #include "BaseClasses/VarnexSocket.h"
 #include "Performance_Variables/PVModel.h"
 #include "Platform/FileIdentity.h"
+#include "Platform/StopSignals.h"
 #include "Simulator/ResultFiles.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/EventList.h"
@@ -91,17 +92,85 @@ void SimulatorClass::RefuseUnwritableResultFiles() const {
   }
 }
 
+bool SimulatorClass::TraceWriteFailed() const {
+  return (traceVarnex != nullptr && traceVarnex->WriteFailed()) ||
+         (traceXML != nullptr && traceXML->WriteFailed());
+}
+
+bool SimulatorClass::StopRequested() const { return StopSignalReceived() != 0 || TraceWriteFailed(); }
+
 SimulatorClass::SimulatorClass() {
   TheGroupContainer = new List<BaseGroupClass>;
   TheActionContainer = new List<BaseActionClass>;
   std::exit(1);
 }
 
-// A result file that cannot be created ends the run before any replication
-// (the reason is already on standard error), and so does one whose header
-// cannot be written (a full device; a pipe, where the binary header cannot
-// be rewritten).
-void SimulatorClass::OpenResultFiles() { CreateResultFiles(*this); }
+namespace {
+
+void ReportUnwrittenTraceFile(const std::string& name) {
+  std::cout.flush();
+  std::cerr << "ERROR: Writing the trace file " << name << " failed; the file is incomplete" << std::endl;
+}
+
+// The stream of a trace file on path (the staged file or the name itself);
+// a failure is reported under the name.
+std::ofstream* OpenTraceStream(const char* path, const std::string& name) {
+  std::ofstream* file = new (std::nothrow) std::ofstream(path, std::ios::out | std::ios::trunc);
+  if (file == nullptr) MemoryAllocationError();
+  if (file->is_open()) return file;
+  delete file;
+  ReportUnopenableTraceFile(name.c_str());
+  return nullptr;
+}
+
+}  // namespace
+
+// A result or trace file that cannot be created ends the run before any
+// replication (the reason is already on standard error), and so does one
+// whose header cannot be written (a full device; a pipe, where the binary
+// header cannot be rewritten). The trace files' sinks are made here, the
+// text sink before the XML sink, each writing its header as it is opened.
+void SimulatorClass::OpenOutputFiles() {
+  StartUpFiles files;
+  bool traceFiles = TraceFilename != nullptr && (EnableVarnexTrace || EnableXMLTrace);
+  std::string textName = traceFiles ? std::string(TraceFilename) + ".txt" : "";
+  std::string xmlName = traceFiles ? std::string(TraceFilename) + ".xml" : "";
+  TraceFileVarnex* text = nullptr;
+  TraceFileXML* xml = nullptr;
+  // Opens the sink's stream on path, makes the sink and writes its header.
+  auto opener = [this](const std::string& name, auto make) {
+    return [this, name, make](const char* path) {
+      std::ofstream* stream = OpenTraceStream(path, name);
+      if (stream == nullptr) return false;
+      TraceFile* sink = make(stream);
+      sink->AdoptStream();
+      sink->setTraceLevel(TraceLevel);
+      sink->printHeader(TheModel);
+      if (!sink->WriteFailed()) return true;
+      ReportUnwrittenTraceFile(name);
+      return false;
+    };
+  };
+  auto refusal = [](const std::string& name) {
+    return [name](int) { ReportUnopenableTraceFile(name.c_str()); };
+  };
+  if (traceFiles && EnableVarnexTrace) {
+    files.Add("trace", textName.c_str(),
+              opener(textName, [&text](std::ofstream* s) { return text = new TraceFileVarnex(s); }),
+              refusal(textName));
+  }
+  if (traceFiles && EnableXMLTrace) {
+    files.Add("trace", xmlName.c_str(),
+              opener(xmlName, [&xml](std::ofstream* s) { return xml = new TraceFileXML(s); }),
+              refusal(xmlName));
+  }
+  AddResultFiles(*this, files);
+  files.Open();
+  if (text != nullptr) trace->AddTraceFile(traceVarnex = text);
+  if (xml != nullptr) trace->AddTraceFile(traceXML = xml);
+  if (traceFiles) trace->addPVModel(TheModel);
+  files.Publish();
+}
 
 SimulatorClass::SimulatorClass(int argc, char** argv) {
   // 1. Empty reactivation list (a member), no override text, empty lists.
@@ -186,28 +255,24 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
   // A steady-state variable whose window cannot move is refused before any
   // file is made.
   if (isTerminatingSimulation == 0) CheckSteadyStateVariables();
-  // The sinks, the text sink before the XML sink.
-  if (traced) {
-    trace->setTraceLevel(TraceLevel);
+  // The sinks on standard output, the text sink before the XML sink. Those
+  // on files are made with the result files (OpenOutputFiles), which write
+  // their headers.
+  if (traced) trace->setTraceLevel(TraceLevel);
+  if (traced && TraceFilename == nullptr) {
     if (EnableVarnexTrace) {
-      if (TraceFilename != nullptr)
-        traceVarnex = new TraceFileVarnex(traceText.c_str());
-      else
-        traceVarnex = new TraceFileVarnex(&std::cout);
+      traceVarnex = new TraceFileVarnex(&std::cout);
       traceVarnex->setTraceLevel(TraceLevel);
       trace->AddTraceFile(traceVarnex);
     }
     if (EnableXMLTrace) {
-      if (TraceFilename != nullptr)
-        traceXML = new TraceFileXML(traceXMLName.c_str());
-      else
-        traceXML = new TraceFileXML(&std::cout);
+      traceXML = new TraceFileXML(&std::cout);
       traceXML->setTraceLevel(TraceLevel);
       trace->AddTraceFile(traceXML);
     }
     trace->addPVModel(TheModel);
   }
-  trace->printHeader();
+  if (!traced || TraceFilename == nullptr) trace->printHeader();
 
   // 5. Result files, made once the model is built: a refusal while it is
   // built (such as a size the program does not fit in) must not truncate a
@@ -216,7 +281,7 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
   // any replication, with the reason on standard error. With -w they are
   // made once a manager is connected, so a wait that finds none leaves
   // existing files alone.
-  if (!WaitForSocket) OpenResultFiles();
+  if (!WaitForSocket) OpenOutputFiles();
 
   // 11-12. Only the variables of the run's kind are accumulated; the others
   // get a window that never closes. The reward model's stop time was fixed
@@ -311,9 +376,11 @@ void SimulatorClass::Run() {
     SimMgrSocket = WaitForSimMgrConnection(60000);
     if (SimMgrSocket == nullptr) {
       SimControl = 2;
-      std::exit(1);
+      // A stop signal ended the wait: nothing was made, nothing was run.
+      int sig = StopSignalReceived();
+      std::exit(sig != 0 ? 128 + sig : 1);
     }
-    OpenResultFiles();
+    OpenOutputFiles();
   }
 
   // 2. The run of the kind chosen. It makes and starts _cpuTimer.
@@ -363,6 +430,11 @@ void SimulatorClass::Run() {
                 << (sink == traceXML ? ".xml" : ".txt") << " failed; the file is incomplete" << std::endl;
       traceWritten = false;
     }
+  } else if (TraceWriteFailed()) {
+    // Both sinks write to standard output: one line says it.
+    std::cerr << "ERROR: Writing the trace to standard output failed; the trace is incomplete"
+              << std::endl;
+    traceWritten = false;
   }
   if (!binWritten || !csvWritten || !traceWritten) {
     if (!binWritten) ReportUnwrittenFile("binary", BinFilename);
@@ -375,6 +447,9 @@ void SimulatorClass::Run() {
   // The manager's switch left nothing to write the reports to (said when it
   // happened).
   if (NoOutputLeft) std::exit(1);
+  // Stopped from outside: every report made is written and the files are
+  // closed, but the run did not end on its own.
+  if (int sig = StopSignalReceived()) std::exit(128 + sig);
 }
 
 SimulatorClass::~SimulatorClass() {

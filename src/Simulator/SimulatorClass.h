@@ -65,8 +65,17 @@ class SimulatorClass {
   // "ERROR: Writing the <kind> result file <name> failed; ..." on standard
   // error (defined with the result files).
   static void ReportUnwrittenFile(const char* kind, const char* name);
-  // Creates the -a and -b files; with -w once the manager is connected.
-  void OpenResultFiles();
+  // Creates the -a and -b files and the trace files of -f, each with its
+  // header, and only then gives each its name: a refusal on the way costs no
+  // existing file its contents. With -w once the manager is connected.
+  void OpenOutputFiles();
+  // True once the run must end at its next replication or batch boundary: a
+  // stop signal came (SIGINT, SIGTERM) or a trace stopped taking lines. (A
+  // result file that stops taking data finishes the run in the output pass
+  // itself.)
+  bool StopRequested() const;
+  // A trace sink's stream stopped taking lines.
+  bool TraceWriteFailed() const;
 
   SimulatorClass(const SimulatorClass&) = delete;
   SimulatorClass& operator=(const SimulatorClass&) = delete;
@@ -203,6 +212,9 @@ class SimulatorClass {
   std::ofstream* FileCSV = nullptr;
   std::ofstream* FileBin = nullptr;
   std::int64_t BatchRuns = 0;  // replications (or batches) of the whole run
+  // The binary file header's count: BatchRuns as of the last record written
+  // in full, so a record cut short is never counted.
+  std::int64_t BinFileBatches = 0;
   // A steady-state window stopped moving during the run: status 1 at the end.
   bool BatchWindowStuck = false;
   // The manager's switch closed the link and left no result file: the run

@@ -128,6 +128,8 @@ void SimulatorClass::SteadyStateSimulation() {
       CompletedBatches->Earliest(least);
       if (MaxNumOfBatches > 0 && least.first >= MaxNumOfBatches) Finish(SimControl);
     }
+    // Without batches every step is a boundary.
+    if (!measuring && StopRequested()) Finish(SimControl);
     if (!SimStepSS()) {
       Finish(SimControl);
       std::cout << AbsorbingStateLine << std::endl;
@@ -176,6 +178,10 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** ThePVList, 
     // any number of a short window's batches).
     CompletedBatches->ModifyKey(j, count < INT_MAX ? count + 1 : count);
     trace->newBatch();
+    // A run that must end (see StopRequested) ends at this boundary: the
+    // step about to fire is its last, and the final report holds every
+    // batch closed so far.
+    if (StopRequested()) Finish(SimControl);
     // A window that no longer moves (its end too large for the batch size
     // to change it) would make this boundary come back for ever.
     if (!(node->Stop > boundary)) {

@@ -103,6 +103,12 @@ void SimulatorClass::TerminatingSimulation() {
       SimControl = 1;
       report = true;
     }
+    // A run that must end (see StopRequested) ends here, with every report
+    // it has made written.
+    if (SimControl == 0 && StopRequested()) {
+      SimControl = 1;
+      report = true;
+    }
     if (report) {
       for (int j = 0; j < NumPVs; j++) {
         CurPacket->SetNumObs(j, replication);

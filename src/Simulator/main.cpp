@@ -3,6 +3,7 @@
 
 #include "BaseClasses/StandardErrors.h"
 #include "Platform/FileIdentity.h"
+#include "Platform/StopSignals.h"
 #include "Simulator/SimulatorClass.h"
 
 namespace {
@@ -22,6 +23,9 @@ int main(int argc, char** argv) {
   // Started with standard output closed, the first result file opened would
   // take its place and get the status lines.
   OccupyClosedStandardStreams();
+  // From here on SIGINT and SIGTERM stop the run at a boundary, with
+  // complete files.
+  InstallStopSignalHandlers();
   // An allocation that fails anywhere ends the program with the framework's
   // allocation report and status 1.
   try {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -180,8 +181,9 @@ TEST(XmlTraceCli, UnopenableXmlTraceFileEndsBeforeAnyRun) {
   EXPECT_FALSE(Contains(r.out, "Preparing to run"));
 }
 
-// A trace file that stops taking lines is no good end: the run ends with a
-// line on standard error and status 1, for either trace.
+// A trace file that cannot take its header is refused at start-up like a
+// result file: its line on standard error, status 1, no replication and no
+// result file made.
 TEST(XmlTraceCli, TraceFileWriteFailureIsReported) {
   if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   struct Case {
@@ -194,26 +196,23 @@ TEST(XmlTraceCli, TraceFileWriteFailureIsReported) {
     ASSERT_EQ(0, symlink("/dev/full", (dir + "/" + c.file).c_str()));
     GpusimResult r = RunGpusim({"-N", "2", c.option, "-f", "run", "-a", "out.csv"}, dir);
     EXPECT_EQ(1, r.status);
-    EXPECT_TRUE(Contains(r.err, std::string("ERROR: Writing the trace file ") + c.file +
-                                    " failed; the file is incomplete\n"))
-        << r.err;
-    EXPECT_FALSE(Contains(r.err, "GOOD EXIT"));
-    EXPECT_TRUE(Contains(ReadFile(dir + "/out.csv"), "#META_DATA,BATCHES=2")) << "the results are complete";
+    EXPECT_EQ(r.err, std::string("ERROR: Writing the trace file ") + c.file + " failed; the file is incomplete\n");
+    EXPECT_FALSE(Contains(r.out, "Preparing to run"));
+    EXPECT_FALSE(Exists(dir + "/out.csv"));
   }
 }
 
-// A run that ends with status 1 after the header was written still leaves a
-// closed document: here a CSV file whose header cannot be written.
-TEST(XmlTraceCli, DocumentClosedWhenTheRunEndsWithAnError) {
+// A refusal after the trace header was written (here a CSV file whose
+// header cannot be written) costs an earlier trace file nothing: the new
+// document was written aside and goes with the refusal.
+TEST(XmlTraceCli, ARefusedStartUpKeepsTheEarlierTraceFile) {
   if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   std::string dir = MakeTempDir();
+  { std::ofstream(dir + "/run.xml") << "earlier trace\n"; }
   GpusimResult r = RunGpusim({"-N", "2", "-x", "-f", "run", "-a", "/dev/full"}, dir);
   EXPECT_EQ(1, r.status);
   EXPECT_TRUE(Contains(r.err, "ERROR: Writing the CSV result file /dev/full failed")) << r.err;
-  XmlDocument doc = ParseXml(ReadFile(dir + "/run.xml"));
-  ASSERT_TRUE(doc.ok) << doc.error;
-  EXPECT_EQ(8u, doc.root.all("Process").size());
-  EXPECT_TRUE(doc.root.all("Sequence").at(0)->children.empty());
+  EXPECT_EQ(ReadFile(dir + "/run.xml"), "earlier trace\n");
 }
 
 }  // namespace

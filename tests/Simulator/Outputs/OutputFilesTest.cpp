@@ -387,3 +387,274 @@ TEST(EarlierResults, StayUnlessTheRunStarts) {
     }
   }
 }
+
+namespace {
+
+long long ActionsFired(const std::string& out) {
+  const std::string key = "Actions fired: ";
+  std::size_t at = out.find(key);
+  return at == std::string::npos ? -1 : std::stoll(out.substr(at + key.size()));
+}
+
+// BATCHES=<n> of a binary header, or -1.
+long long HeaderBatches(const std::string& bin) {
+  std::size_t at = bin.substr(0, 256).find(",BATCHES=");
+  return at == std::string::npos ? -1 : std::stoll(bin.substr(at + 9));
+}
+
+unsigned Be(const std::string& s, std::size_t at, int bytes) {
+  unsigned v = 0;
+  for (int i = 0; i < bytes; i++) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+  return v;
+}
+
+// The records after the header: the observations of variable 0 in the
+// records that are all there, and whether the file ends with a record cut
+// short (its length says more bytes than the file has left).
+struct Records {
+  long long observations = 0;
+  int complete = 0;
+  bool torn = false;
+};
+
+Records ReadRecords(const std::string& bin) {
+  Records r;
+  std::size_t at = 256;
+  while (at < bin.size()) {
+    if (bin.size() - at < 9 || Be(bin, at, 4) > bin.size() - at) {
+      r.torn = true;
+      break;
+    }
+    std::size_t length = Be(bin, at, 4);
+    std::size_t pos = at + 9;
+    for (unsigned b = 0, blocks = Be(bin, at + 7, 2); b < blocks; b++) {
+      unsigned n = Be(bin, pos + 3, 4);
+      if (Be(bin, pos, 2) == 0) r.observations += n;
+      pos += 7 + 8 * static_cast<std::size_t>(n);
+    }
+    r.complete++;
+    at += length;
+  }
+  return r;
+}
+
+}  // namespace
+
+// The first write that fails (a file size limit, as on a full disk), to a
+// result file or to a trace in a file or on standard output, ends the run
+// at the end of the replication or batch in progress: one line names the
+// output, no GOOD EXIT, status 1, long before the -N limit or, without one,
+// at all. The binary header counts only the records that are all there.
+TEST(WriteFailure, EndsTheRunAtTheNextBoundary) {
+  struct Case {
+    std::vector<std::string> args;
+    long long limit;
+    std::string err;
+  };
+  const std::string incomplete = " failed; the file is incomplete\n";
+  const std::vector<Case> cases = {
+      {{"-N", "0", "-n", "10", "-b", "x.bin"}, 3000, "ERROR: Writing the binary result file x.bin" + incomplete},
+      {{"-N", "200000", "-n", "10", "-b", "x.bin"}, 3000,
+       "ERROR: Writing the binary result file x.bin" + incomplete},
+      {{"-N", "0", "-n", "10", "-a", "x.csv"}, 3000, "ERROR: Writing the CSV result file x.csv" + incomplete},
+      {{"-N", "200000", "-m", "-f", "tr"}, 20000, "ERROR: Writing the trace file tr.txt" + incomplete},
+      {{"-N", "0", "-x", "-f", "tr"}, 8000, "ERROR: Writing the trace file tr.xml" + incomplete},
+      {{"-N", "0", "-m"}, 20000,
+       "ERROR: Writing the trace to standard output failed; the trace is incomplete\n"},
+      {{"-t", "0", "-x", "-f", "tr"}, 8000, "ERROR: Writing the trace file tr.xml" + incomplete},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    std::string dir = MakeTempDir();
+    Launch launch;
+    launch.args = c.args;
+    launch.dir = dir;
+    launch.fileSizeLimit = c.limit;
+    launch.timeoutSeconds = 60;
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 1) << r.signal;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.find("GOOD EXIT"), std::string::npos);
+    // A few replications past the limit's reach, never a thousand (56
+    // firings each).
+    long long fired = ActionsFired(r.out);
+    if (c.args.back() != "-m") {
+      EXPECT_GT(fired, 0) << r.out;
+      EXPECT_LT(fired, 56 * 1000) << r.out;
+    }
+    if (c.args.back() == "x.bin") {
+      std::string bin = ReadFile(dir + "/x.bin");
+      Records records = ReadRecords(bin);
+      EXPECT_TRUE(records.torn);
+      EXPECT_EQ(HeaderBatches(bin), records.observations);
+      EXPECT_EQ(records.observations, 10 * records.complete);
+    }
+  }
+}
+
+namespace {
+
+std::size_t FileSize(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
+}
+
+int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+}  // namespace
+
+// A run without -N ends only when stopped from outside. SIGINT or SIGTERM
+// lets it finish the replication in progress and write every report it
+// made, held ones too: the CSV file gets its closing line, the binary header
+// counts exactly the records present, every replication fired (56 firings
+// each) is in both files, the closing lines are printed, and the status is
+// 128 + the signal number, without GOOD EXIT.
+TEST(StopSignal, TheRunFinishesWithEveryReportWritten) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    std::string dir = MakeTempDir();
+    Launch launch;
+    // Past the tenth report (1053 bytes each), cheap reports are held back.
+    launch.args = {"-n", "10", "-a", "r.csv", "-b", "r.bin"};
+    launch.dir = dir;
+    launch.timeoutSeconds = 60;
+    launch.signalWhen = [&dir]() { return FileSize(dir + "/r.bin") > 256 + 11 * 1053; };
+    launch.signals = {sig};
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 128 + sig) << r.signal;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find("GOOD EXIT"), std::string::npos);
+    EXPECT_NE(r.out.find("CPU time (s): "), std::string::npos);
+
+    std::string bin = ReadFile(dir + "/r.bin");
+    Records records = ReadRecords(bin);
+    EXPECT_FALSE(records.torn);
+    long long batches = HeaderBatches(bin);
+    EXPECT_GT(batches, 0);
+    EXPECT_EQ(records.observations, batches);
+    EXPECT_EQ(ActionsFired(r.out), 56 * batches);
+    std::string csv = ReadFile(dir + "/r.csv");
+    const std::string closing = "#META_DATA,BATCHES=" + std::to_string(batches) + "\n";
+    ASSERT_GE(csv.size(), closing.size());
+    EXPECT_EQ(csv.substr(csv.size() - closing.size()), closing);
+    EXPECT_EQ(Lines(csv), 2 + 12 * batches + 1);
+  }
+}
+
+// Killed outright (SIGKILL) at any point, the binary file's header counts
+// only records that are all there: each record is written before the
+// header that counts it, so at most the last complete record is not counted
+// yet, and a torn record after it never is.
+TEST(StopSignal, AKilledRunsHeaderCountsOnlyCompleteRecords) {
+  for (int round = 0; round < 3; round++) {
+    SCOPED_TRACE(round);
+    std::string dir = MakeTempDir();
+    Launch launch;
+    launch.args = {"-n", "10", "-b", "r.bin"};
+    launch.dir = dir;
+    launch.timeoutSeconds = 60;
+    launch.signalWhen = [&dir, round]() { return FileSize(dir + "/r.bin") > 256u + 20000u * round; };
+    launch.signals = {SIGKILL};
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.signal, SIGKILL);
+    std::string bin = ReadFile(dir + "/r.bin");
+    Records records = ReadRecords(bin);
+    long long batches = HeaderBatches(bin);
+    EXPECT_GE(batches, 0);
+    EXPECT_EQ(batches % 10, 0);
+    EXPECT_LE(batches, records.observations);
+    EXPECT_LE(records.observations - batches, 10);
+  }
+}
+
+// A second signal ends the process at once, by that signal: here during a
+// start-up that waits for a FIFO's reader, with the CSV file staged. The
+// staged file goes with it and the earlier file keeps its contents.
+TEST(StopSignal, ASecondSignalEndsTheProcessAtOnce) {
+  std::string dir = MakeTempDir();
+  Write(dir + "/keep.csv", "previous results\n");
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  std::vector<std::string> before = Names(dir);
+  Launch launch;
+  launch.args = {"-N", "2", "-a", "keep.csv", "-b", "fifo"};
+  launch.dir = dir;
+  launch.timeoutSeconds = 60;
+  // The staged CSV file is there: the start-up waits for the FIFO.
+  launch.signalWhen = [&dir]() {
+    for (const std::string& name : Names(dir))
+      if (name.rfind(".keep.csv.", 0) == 0) return true;
+    return false;
+  };
+  launch.signals = {SIGTERM, SIGINT};
+  Outcome r = Start(launch);
+  EXPECT_EQ(r.signal, SIGINT) << r.status << r.err;
+  EXPECT_EQ(ReadFile(dir + "/keep.csv"), "previous results\n");
+  EXPECT_EQ(Names(dir), before);
+}
+
+// A stop signal ends the wait for a simulation manager: no file is made, no
+// replication runs.
+TEST(StopSignal, EndsTheWaitForAManager) {
+  std::string dir = MakeTempDir();
+  Launch launch;
+  launch.args = {"-w", "-p", "0", "-a", "r.csv", "-m", "-f", "tr"};
+  launch.dir = dir;
+  launch.timeoutSeconds = 40;  // the wait itself lasts 60 s
+  launch.signalWhen = [&dir]() { return ReadFile(dir + "/.stdout").find("REGISTER") != std::string::npos; };
+  launch.signals = {SIGINT};
+  Outcome r = Start(launch);
+  EXPECT_EQ(r.status, 128 + SIGINT) << r.signal;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.find("Actions fired"), std::string::npos);
+  EXPECT_EQ(Names(dir), std::vector<std::string>{});
+}
+
+// The trace files of -f are made like the result files: an earlier
+// name.txt or name.xml keeps its contents (and no temporary file is left)
+// unless the run starts its replications; then it is replaced whole,
+// keeping its permissions.
+TEST(EarlierTraces, StayUnlessTheRunStarts) {
+  const std::string previous = "previous trace\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {{"-m", "-x", "-f", "tr", "-a", "k.csv", "-O", "s:size:12"}, 1},
+      {{"-m", "-x", "-f", "tr", "-b", "/dev/full"}, 1},
+      {{"-m", "-x", "-f", "tr", "-a", "sub"}, 1},
+      {{"-x", "-f", "tr", "-a", "k.csv", "-b", "k.csv"}, 1},
+      {{"-m", "-x", "-f", "tr", "-a", "k.csv"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    std::string dir = MakeTempDir();
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
+    for (const char* name : {"tr.txt", "tr.xml"}) {
+      Write(dir + "/" + name, previous);
+      ASSERT_EQ(chmod((dir + "/" + name).c_str(), 0640), 0);
+    }
+    std::vector<std::string> before = Names(dir);
+    std::vector<std::string> args = {"-N", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    GpusimResult r = RunGpusim(args, dir);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    struct stat st;
+    ASSERT_EQ(stat((dir + "/tr.xml").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    if (c.status != 0) {
+      EXPECT_EQ(Names(dir), before);
+      EXPECT_EQ(ReadFile(dir + "/tr.txt"), previous);
+      EXPECT_EQ(ReadFile(dir + "/tr.xml"), previous);
+      continue;
+    }
+    EXPECT_EQ(ReadFile(dir + "/tr.txt").rfind("**************************************\n", 0), 0u);
+    std::string xml = ReadFile(dir + "/tr.xml");
+    EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
+    EXPECT_NE(xml.find("</Trace>\n"), std::string::npos);
+  }
+}

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "Simulator/GpusimProcess.h"
@@ -15,6 +17,44 @@
 #ifndef GPUSIM_PROGRAM
 #error "GPUSIM_PROGRAM must name the gpusim executable"
 #endif
+
+namespace {
+
+// True while signal sig waits to be delivered to process pid.
+bool Pending(pid_t pid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigPnd:", 0) != 0 && line.rfind("ShdPnd:", 0) != 0) continue;
+    unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    if (mask & (1ull << (sig - 1))) return true;
+  }
+  return false;
+}
+
+// True once process pid has ended (it is not reaped here).
+bool Ended(pid_t pid) {
+  siginfo_t info;
+  info.si_pid = 0;
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0;
+}
+
+// Sends launch.signals once launch.signalWhen() holds, while pid runs.
+void SendSignals(const Launch& launch, pid_t pid) {
+  for (;;) {
+    if (Ended(pid)) return;
+    if (launch.signalWhen()) break;
+    usleep(2000);
+  }
+  for (int sig : launch.signals) {
+    kill(pid, sig);
+    // Two alike signals sent before the first is delivered would be one.
+    for (int tries = 0; tries < 2000 && !Ended(pid) && Pending(pid, sig); tries++) usleep(1000);
+    usleep(20000);
+  }
+}
+
+}  // namespace
 
 Outcome Start(const Launch& launch) {
   std::string outPath = launch.stdoutPath.empty() ? launch.dir + "/.stdout" : launch.stdoutPath;
@@ -75,6 +115,7 @@ Outcome Start(const Launch& launch) {
     }
     close(pipeFds[0]);
   }
+  if (launch.signalWhen) SendSignals(launch, pid);
   int wstatus = 0;
   struct rusage usage;
   while (wait4(pid, &wstatus, 0, &usage) < 0) {

@@ -1,6 +1,7 @@
 #ifndef TESTS_SIMULATOR_OUTPUTS_OUTPUTSPROCESS_H
 #define TESTS_SIMULATOR_OUTPUTS_OUTPUTSPROCESS_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct Launch {
   std::string closePipeAfter;   // with stdoutPipe: close the reading end once this text was read
   long long fileSizeLimit = -1; // bytes; -1: none
   int timeoutSeconds = 120;
+  // Sent to the running program, in order, once signalWhen() holds (asked
+  // every few milliseconds; it may read the files of dir and the captured
+  // standard output); each signal is sent once the one before was
+  // delivered. Not with stdoutPipe.
+  std::function<bool()> signalWhen;
+  std::vector<int> signals;
 };
 
 struct Outcome {

@@ -3,6 +3,7 @@
 // the -N rule, the absorbing state, the run without steady-state variable,
 // and the start-up refusal of windows that cannot move.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "BaseClasses/TraceFile.h"
 #include "BaseClasses/TraceFileContainer.h"
 #include "Performance_Variables/PVModel.h"
+#include "Platform/StopSignals.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/GpusimProcess.h"
 #include "Simulator/Run/RunHarness.h"
@@ -390,4 +392,67 @@ TEST(SteadyStateRunDeathTest, AWindowThatStopsMovingEndsTheRun) {
   std::remove((dir + "/x.csv").c_str());
   std::remove((dir + "/x.bin").c_str());
   rmdir(dir.c_str());
+}
+
+namespace {
+
+// Sends the process a signal at a given batch mark.
+class SignalSink : public TraceFile {
+ public:
+  void newBatch() override {
+    if (++marks == at) raise(sig);
+  }
+  int marks = 0;
+  int at = 0;
+  int sig = SIGTERM;
+};
+
+}  // namespace
+
+// A stop signal ends a steady-state run at the batch boundary where it is
+// seen: one more step, then the final report holds every batch closed, the
+// result files are complete and the status is 128 + the signal number.
+// Here (firings at 1, 2, 3, ..., each after the boundaries of its time)
+// the signal comes at the 8th mark: the start, then the boundaries of two
+// variables with batches of 1 and 3 at 1, 2, 3, 3, 4, 5 and 6; the other
+// boundary at 6 is still closed. The run would otherwise go on for a
+// thousand firings.
+TEST(SteadyStateRunDeathTest, AStopSignalEndsTheRunAtABatchBoundary) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    Config().fuel = 1000;
+    Config().delays = {1.0};
+    Config().variables = {Steady("fast", 0.0, 1.0, 1.0, 0.0), Steady("slow", 0.0, 3.0, 1.0, 0.0)};
+    std::string dir = MakeTempDir();
+    auto run = [&dir, sig]() {
+      InstallStopSignalHandlers();
+      std::vector<std::string> args = {"gpusim", "-t", "0", "-n", "2", "-a", dir + "/x.csv", "-b", dir + "/x.bin"};
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(&a[0]);
+      argv.push_back(nullptr);
+      SimulatorClass sim(static_cast<int>(args.size()), argv.data());
+      SignalSink sink;
+      sink.at = 8;
+      sink.sig = sig;
+      sim.trace->addPVModel(sim.TheModel);
+      sim.trace->AddTraceFile(&sink);
+      sim.Run();
+      std::exit(0);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(128 + sig), "");
+    std::string csv = ReadFile(dir + "/x.csv");
+    std::string bin = ReadFile(dir + "/x.bin");
+    RunFiles f;
+    f.csv = csv;
+    ASSERT_GE(bin.size(), 256u);
+    ASSERT_TRUE(ParseRecords(bin.substr(256), f.records));
+    // Fast closed 6 batches, slow 2: every one is in the files.
+    EXPECT_EQ(Observations(f, 0), (std::vector<double>{0.0, 1.0, 1.0, 1.0, 1.0, 1.0}));
+    EXPECT_EQ(Observations(f, 1), (std::vector<double>{2.0, 3.0}));
+    EXPECT_EQ(MetaLine(csv), "#META_DATA,BATCHES=2\n");
+    EXPECT_NE(bin.substr(0, 256).find(",BATCHES=2,,"), std::string::npos);
+    std::remove((dir + "/x.csv").c_str());
+    std::remove((dir + "/x.bin").c_str());
+    rmdir(dir.c_str());
+  }
 }
