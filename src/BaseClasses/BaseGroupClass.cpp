@@ -204,9 +204,23 @@ bool BaseGroupClass::SelectAction() {
 [[gnu::noinline]] bool BaseGroupClass::Enabled() {
   // Every member is asked, with no early exit. The members never change the
   // group's array, so its length and address are read once.
-  bool any = false;
   BaseGroupClass* const* member = GroupArray;
-  BaseGroupClass* const* end = member + NumActions;
+  const int count = NumActions;
+  // The usual case groups of two and three members, written out: fewer
+  // registers to keep across the calls.
+  if (count == 2) {
+    bool first = member[0]->Enabled();
+    bool second = member[1]->Enabled();
+    return first || second;
+  }
+  if (count == 3) {
+    bool first = member[0]->Enabled();
+    bool second = member[1]->Enabled();
+    bool third = member[2]->Enabled();
+    return first || second || third;
+  }
+  bool any = false;
+  BaseGroupClass* const* end = member + count;
   for (; member < end; ++member)
     if ((*member)->Enabled()) any = true;
   return any;
