@@ -122,48 +122,50 @@ void BaseGroupClass::replaceMember(BaseActionClass* oldAction, BaseActionClass* 
 bool BaseGroupClass::BuildWeightTable(double* total) {
   VARNEX_CHECK(NumActions == 0 || GroupArray != nullptr, "BaseGroupClass", 241);
   // Enabled() is called exactly once on every member: an activity's enabling
-  // history moves with each call, so the count is observable.
-  BaseGroupClass* const* members = GroupArray;
-  const int count = NumActions;
-  GroupWeight* weights = ActionWeights;
-  int first = 0;
-  for (; first < count; first++) {
-    BaseGroupClass* m = members[first];
+  // history moves with each call, so the count is observable. The running
+  // rank, count and weight stay in locals; the members never read them.
+  BaseGroupClass* const* member = GroupArray;
+  BaseGroupClass* const* const end = member + NumActions;
+  GroupWeight* const weights = ActionWeights;
+  for (; member != end; ++member) {
+    BaseGroupClass* m = *member;
     if (m->Enabled()) break;
     m->Disabled = true;
   }
-  if (first == count) return false;
+  if (member == end) return false;
 
-  BaseGroupClass* m = members[first];
-  HighestRank = m->Rank();
+  BaseGroupClass* m = *member;
+  int highest = m->Rank();
   m->Disabled = false;
-  weights[0].Weight = m->Weight();
+  double cumulative = m->Weight();
+  weights[0].Weight = cumulative;
   weights[0].AssociatedAction = m;
-  int j = 0;
-  for (int k = first + 1; k < count; k++) {
-    m = members[k];
+  GroupWeight* last = weights;
+  for (++member; member != end; ++member) {
+    m = *member;
     int rank = 0;
-    if (m->Enabled() && (rank = m->Rank()) >= HighestRank) {
-      if (rank == HighestRank) {
+    if (m->Enabled() && (rank = m->Rank()) >= highest) {
+      if (rank == highest) {
         m->Disabled = false;
-        j++;
-        weights[j].Weight = weights[j - 1].Weight + m->Weight();
-        weights[j].AssociatedAction = m;
+        cumulative = cumulative + m->Weight();
+        ++last;
       } else {
         // A higher rank restarts the table; members entered before keep
         // Disabled false.
-        HighestRank = rank;
-        weights[0].Weight = m->Weight();
-        weights[0].AssociatedAction = m;
+        highest = rank;
+        cumulative = m->Weight();
         m->Disabled = false;
-        j = 0;
+        last = weights;
       }
+      last->Weight = cumulative;
+      last->AssociatedAction = m;
     } else {
       m->Disabled = true;
     }
   }
-  NumSelectableActions = j + 1;
-  *total = weights[j].Weight;
+  HighestRank = highest;
+  NumSelectableActions = static_cast<int>(last - weights) + 1;
+  *total = cumulative;
   return true;
 }
 
@@ -202,9 +204,23 @@ bool BaseGroupClass::SelectAction() {
 [[gnu::noinline]] bool BaseGroupClass::Enabled() {
   // Every member is asked, with no early exit. The members never change the
   // group's array, so its length and address are read once.
-  bool any = false;
   BaseGroupClass* const* member = GroupArray;
-  BaseGroupClass* const* end = member + NumActions;
+  const int count = NumActions;
+  // The usual case groups of two and three members, written out: fewer
+  // registers to keep across the calls.
+  if (count == 2) {
+    bool first = member[0]->Enabled();
+    bool second = member[1]->Enabled();
+    return first || second;
+  }
+  if (count == 3) {
+    bool first = member[0]->Enabled();
+    bool second = member[1]->Enabled();
+    bool third = member[2]->Enabled();
+    return first || second || third;
+  }
+  bool any = false;
+  BaseGroupClass* const* end = member + count;
   for (; member < end; ++member)
     if ((*member)->Enabled()) any = true;
   return any;

@@ -28,10 +28,18 @@ class StatePlan {
     for (const StateCell& c : Cells)
       if (c.where == nullptr || c.offset < 0 || c.size < 0 || c.size > stateSize - c.offset) Usable = false;
     if (!Usable) Cells.clear();
+    AllShort = true;
+    for (const StateCell& c : Cells)
+      if (c.size != 2) AllShort = false;
     return Usable;
   }
   bool usable() const { return Usable; }
   void Restore(const char* saved) const {
+    if (AllShort) {
+      // Places only (shorts): the size is not even looked at.
+      for (const StateCell& c : Cells) std::memcpy(c.where, saved + c.offset, 2);
+      return;
+    }
     for (const StateCell& c : Cells) {
       // Places are shorts: a constant size copies without a call.
       if (c.size == 2)
@@ -44,6 +52,7 @@ class StatePlan {
  private:
   StateCellList Cells;
   bool Usable = false;
+  bool AllShort = false;
 };
 
 #endif

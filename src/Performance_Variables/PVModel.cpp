@@ -64,8 +64,10 @@ PVModel::PVModel()
       BookedWorkers(nullptr),
       VisitsOf(nullptr),
       Visits(nullptr),
+      FlatWorkers(nullptr),
       VisitPlanUsable(false),
-      QuietBefore(-std::numeric_limits<double>::infinity()) {
+      QuietBefore(-std::numeric_limits<double>::infinity()),
+      OpenFrom(std::numeric_limits<double>::infinity()) {
   LastAction = &ZeroImpulseAction;
   ZeroImpulseAction.defineName("No Action Fired Yet");
   BaseModelClass::LastActionTime = 0.0;
@@ -122,8 +124,11 @@ void PVModel::Destruct() {
   VisitsOf = nullptr;
   delete[] Visits;
   Visits = nullptr;
+  delete[] FlatWorkers;
+  FlatWorkers = nullptr;
   VisitPlanUsable = false;
   QuietBefore = -std::numeric_limits<double>::infinity();
+  OpenFrom = std::numeric_limits<double>::infinity();
   for (int p = 0; p < Number_Of_Performance_Variables; p++) delete PerformanceVariableList[p];
   delete[] PerformanceVariableList;
   PerformanceVariableList = nullptr;
@@ -334,10 +339,13 @@ void PVModel::PlanVisits() {
   ForgetVisits();
   delete[] VisitsOf;
   delete[] Visits;
+  delete[] FlatWorkers;
   VisitsOf = nullptr;
   Visits = nullptr;
+  FlatWorkers = nullptr;
   VisitPlanUsable = false;
   QuietBefore = -std::numeric_limits<double>::infinity();
+  OpenFrom = std::numeric_limits<double>::infinity();
   if (NumRows == 0 || RelevantNodes.empty()) return;
   for (PerformanceVariableNode* node : RelevantNodes)
     if (node->Type != terminating) return;
@@ -359,15 +367,38 @@ void PVModel::PlanVisits() {
     }
   }
   rowStart[NumRows] = next;
+  // Each row's booked workers once more, one after the other.
+  int flatCount = 0;
+  for (int v = 0; v < next; v++) flatCount += Visits[v].last - Visits[v].first;
+  FlatWorkers = NewArray<ImpulseNodeClass*>(flatCount > 0 ? flatCount : 1);
+  int* flatStart = NewArray<int>(NumRows + 1);
+  bool* flatUsable = NewArray<bool>(NumRows);
+  int flat = 0;
+  for (int r = 0; r < NumRows; r++) {
+    flatStart[r] = flat;
+    flatUsable[r] = true;
+    for (int v = rowStart[r]; v < rowStart[r + 1]; v++) {
+      const BookingVisit& visit = Visits[v];
+      if (visit.node->NumberOfWorkers != 0) flatUsable[r] = false;
+      for (int k = visit.first; k < visit.last; k++) FlatWorkers[flat++] = BookedWorkers[k];
+    }
+  }
+  flatStart[NumRows] = flat;
   VisitsOf = NewArray<VisitRange>(NumBookingRows > 0 ? NumBookingRows : 1);
   for (int id = 0; id < NumBookingRows; id++) {
     int r = BookingRowOf[id];
-    if (r < 0)
-      VisitsOf[id] = {nullptr, nullptr};
-    else
-      VisitsOf[id] = {Visits + rowStart[r], Visits + rowStart[r + 1]};
+    if (r < 0) {
+      VisitsOf[id] = {nullptr, nullptr, nullptr, nullptr};
+    } else if (flatUsable[r]) {
+      VisitsOf[id] = {Visits + rowStart[r], Visits + rowStart[r + 1], FlatWorkers + flatStart[r],
+                      FlatWorkers + flatStart[r + 1]};
+    } else {
+      VisitsOf[id] = {Visits + rowStart[r], Visits + rowStart[r + 1], nullptr, nullptr};
+    }
   }
   delete[] rowStart;
+  delete[] flatStart;
+  delete[] flatUsable;
   ZeroImpulseAction.RewardVisits = PlannedVisits(&ZeroImpulseAction);
   for (int a = 0; a < NumActions; a++) PVListOfActions[a]->RewardVisits = PlannedVisits(PVListOfActions[a]);
   VisitPlanUsable = true;
@@ -390,6 +421,7 @@ void PVModel::ForgetVisits() {
 // own tests never open or close, never asks for a full pass either.
 void PVModel::LearnWindows() {
   QuietBefore = -std::numeric_limits<double>::infinity();
+  OpenFrom = std::numeric_limits<double>::infinity();
   double opening = std::numeric_limits<double>::infinity();
   double closing = std::numeric_limits<double>::infinity();
   for (PerformanceVariableNode* node : RelevantNodes) {
@@ -405,6 +437,13 @@ void PVModel::LearnWindows() {
   // the one just above the earliest stop.
   double closes = std::nextafter(closing, std::numeric_limits<double>::infinity());
   QuietBefore = (opening < closes) ? opening : closes;
+  // Open nodes stay open below QuietBefore; a NaN start never counts as open.
+  double latestStart = -std::numeric_limits<double>::infinity();
+  for (PerformanceVariableNode* node : RelevantNodes) {
+    if (node->Accumulating != acc_now || node->Start != node->Start) return;
+    if (node->Start > latestStart) latestStart = node->Start;
+  }
+  OpenFrom = latestStart;
 }
 
 // Rate rewards: the actions that affect a state variable a variable reads.
@@ -603,6 +642,12 @@ void PVModel::Accumulate(double new_time) {
     double last_time = BaseModelClass::LastActionTime;
     ImpulseNodeClass* const* booked = BookedWorkers;
     const VisitRange& range = *static_cast<const VisitRange*>(action->RewardVisits);
+    // Every node open at this time: each visit only books its workers.
+    if (range.flatBegin != nullptr && new_time >= OpenFrom) {
+      for (ImpulseNodeClass* const* w = range.flatBegin; w != range.flatEnd; ++w)
+        (*w)->Accumulate(new_time, last_time);
+      return;
+    }
     for (const BookingVisit* visit = range.begin; visit != range.end; ++visit)
       visit->node->AccumulateWhileOpen(new_time, last_time, booked + visit->first, booked + visit->last);
     return;

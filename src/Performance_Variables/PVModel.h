@@ -125,15 +125,24 @@ class PVModel : public BaseModelClass {
   struct VisitRange {
     const BookingVisit* begin;  // null: the action has no row
     const BookingVisit* end;
+    // The booked workers of all the visits, in visit order; null when a
+    // visited node has rate workers.
+    ImpulseNodeClass* const* flatBegin;
+    ImpulseNodeClass* const* flatEnd;
   };
   VisitRange* VisitsOf;  // per action id, NumBookingRows entries
   BookingVisit* Visits;
+  ImpulseNodeClass** FlatWorkers;
   // Set when the relevant nodes move only through this model (terminating
   // variables); steady-state windows are also moved by the engine itself.
   bool VisitPlanUsable;
   // A booking time below this opens and closes no window, as the last full
   // pass left the windows; minus infinity when not known.
   double QuietBefore;
+  // Below QuietBefore, a booking time at or above this finds every relevant
+  // node open (the latest start of them all); plus infinity when some node
+  // is not open or the last full pass did not say.
+  double OpenFrom;
 
   // The action's row number, or -1 when it has none.
   int BookingRowNumber(BaseActionClass* Action) const;

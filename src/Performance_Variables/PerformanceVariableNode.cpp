@@ -489,19 +489,24 @@ void PerformanceVariableNode::EndAccumulateBooked(double finish_time, double las
   CloseAfterEnd(finish_time);
 }
 
+// Without the flat worker list (a node not bound through the reward model).
+[[gnu::noinline]] void PerformanceVariableNode::CloseListedWorkers(double finish_time) {
+  for (int i = 0; i < NumberOfImpulses; i++)
+    for (int w = 0; w < NumberOfImpulseWorkers[i]; w++) ImpulseWorkersList[i][w]->completeAccumulation(finish_time);
+  TotalAccumulation();
+}
+
 void PerformanceVariableNode::CloseAfterEnd(double finish_time) {
   // The end of a run closes every window, also one that reaches past the
   // finish time: the totals must be final when the engine reads them.
   Accumulating = acc_done;
   if (AllImpulseWorkers == nullptr) {
-    for (int i = 0; i < NumberOfImpulses; i++)
-      for (int w = 0; w < NumberOfImpulseWorkers[i]; w++) ImpulseWorkersList[i][w]->completeAccumulation(finish_time);
-    TotalAccumulation();
+    CloseListedWorkers(finish_time);
     return;
   }
   // One pass: each worker is closed and then summed, in the order and with
   // the operations of closing them all first and summing afterwards.
-  TotalRateAccumulation();
+  if (NumberOfWorkers > 0) TotalRateAccumulation();
   double sum = 0.0;
   double sumSqr = 0.0;
   ImpulseNodeClass* const* worker = AllImpulseWorkers;
@@ -559,29 +564,44 @@ void PerformanceVariableNode::Reset() {
   Accumulating = acc_later;
   TotalReward = 0.0;
   TotalRewardSqr = 0.0;
-  for (int w = 0; w < NumberOfWorkers; w++) WorkerList[w]->Reset();
+  if (NumberOfWorkers > 0) ResetRateWorkers();
   TotalImpulse = 0.0;
   TotalImpulseSqr = 0.0;
   if (AllImpulseWorkers != nullptr) {
-    for (int k = 0; k < NumberOfAllImpulseWorkers; k++) AllImpulseWorkers[k]->Reset();
+    ImpulseNodeClass* const* worker = AllImpulseWorkers;
+    ImpulseNodeClass* const* end = worker + NumberOfAllImpulseWorkers;
+    for (; worker != end; ++worker) (*worker)->Reset();
   } else {
-    for (int i = 0; i < NumberOfImpulses; i++)
-      for (int w = 0; w < NumberOfImpulseWorkers[i]; w++) ImpulseWorkersList[i][w]->Reset();
+    ResetListedWorkers();
   }
-  if (Type == steady_state) {
-    Start = Stop;
-    Stop = Stop + batchSize;
-    // The workers test their own copy of the window: it moves with the
-    // variable's, copied rather than moved separately so it cannot drift.
-    for (int w = 0; w < NumberOfWorkers; w++) {
-      WorkerList[w]->Start = Start;
-      WorkerList[w]->Stop = Stop;
-    }
-    for (int i = 0; i < NumberOfImpulses; i++) {
-      for (int w = 0; w < NumberOfImpulseWorkers[i]; w++) {
-        ImpulseWorkersList[i][w]->Start = Start;
-        ImpulseWorkersList[i][w]->Stop = Stop;
-      }
+  if (Type == steady_state) MoveWindow();
+}
+
+// The rarer parts of Reset, kept out of it so that the usual path saves and
+// restores few registers.
+[[gnu::noinline]] void PerformanceVariableNode::ResetRateWorkers() {
+  for (int w = 0; w < NumberOfWorkers; w++) WorkerList[w]->Reset();
+}
+
+[[gnu::noinline]] void PerformanceVariableNode::ResetListedWorkers() {
+  for (int i = 0; i < NumberOfImpulses; i++)
+    for (int w = 0; w < NumberOfImpulseWorkers[i]; w++) ImpulseWorkersList[i][w]->Reset();
+}
+
+// A steady-state variable's next batch window follows the last one.
+[[gnu::noinline]] void PerformanceVariableNode::MoveWindow() {
+  Start = Stop;
+  Stop = Stop + batchSize;
+  // The workers test their own copy of the window: it moves with the
+  // variable's, copied rather than moved separately so it cannot drift.
+  for (int w = 0; w < NumberOfWorkers; w++) {
+    WorkerList[w]->Start = Start;
+    WorkerList[w]->Stop = Stop;
+  }
+  for (int i = 0; i < NumberOfImpulses; i++) {
+    for (int w = 0; w < NumberOfImpulseWorkers[i]; w++) {
+      ImpulseWorkersList[i][w]->Start = Start;
+      ImpulseWorkersList[i][w]->Stop = Stop;
     }
   }
 }

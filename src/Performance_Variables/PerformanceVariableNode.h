@@ -162,6 +162,10 @@ class PerformanceVariableNode {
 
   void BookImpulses(double next_time, double last_event_time, BaseActionClass* Action);
   void CloseAfterEnd(double finish_time);
+  void CloseListedWorkers(double finish_time);
+  void ResetRateWorkers();
+  void ResetListedWorkers();
+  void MoveWindow();
   void TotalRateAccumulation();
   void AddImpulseTotals(double sum, double sumSqr);
   void AccumulateRateWorkers(double next_time, double last_event_time);

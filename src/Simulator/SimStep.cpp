@@ -44,30 +44,49 @@ inline void schedule(BaseActionClass* group, double now, Event*, EventList* even
   events->Insert(when, now, group);
 }
 
+// One firing. Traced is whether a trace sink is added, which only the
+// simulator's construction does: a run of steps asks once.
+template <bool Traced>
+[[gnu::always_inline]] inline bool step(SimulatorClass& sim) {
+  sim.TheEventList->Remove(sim.NextEvent);
+  sim.TheModel->Accumulate(sim.CurrentTime);
+  if (Traced) {
+    sim.trace->printPreFireAction(sim.CurrAction);
+    sim.trace->printFireAction(sim.CurrAction, sim.CurrentTime);
+  }
+  sim.TempAction = sim.TheModel->FireAction(sim.CurrAction, sim.CurrentTime);
+  sim._fireActionCount++;
+  if (Traced) sim.trace->printPostFireAction(sim.CurrAction, sim.TempAction);
+  // The affects list walked below is the one of the member that fired, not
+  // of its group.
+  sim.CheckReactivationList();
+  sim.RemoveAffectedActions();
+  sim.InsertAffectedActions();
+  sim.NextEvent = sim.TheEventList->Earliest();
+  if (sim.NextEvent == nullptr) return false;
+  sim.CurrentTime = (*sim.NextEvent)->exec_time;
+  sim.CurrAction = (*sim.NextEvent)->action_ptr;
+  return true;
+}
+
 }  // namespace
 
 bool SimulatorClass::SimStep() {
-  TheEventList->Remove(NextEvent);
-  TheModel->Accumulate(CurrentTime);
   // Without a sink the three trace calls would only walk an empty list.
-  bool traced = trace->getNumTraceFiles() != 0;
-  if (traced) {
-    trace->printPreFireAction(CurrAction);
-    trace->printFireAction(CurrAction, CurrentTime);
+  return trace->getNumTraceFiles() != 0 ? step<true>(*this) : step<false>(*this);
+}
+
+// The terminating run's loop when no state is printed between firings: the
+// step is inlined here, which saves a call and its register saves at every
+// firing.
+[[gnu::flatten]] void SimulatorClass::SimStepsUntil(double stop) {
+  if (trace->getNumTraceFiles() != 0) {
+    while (stop >= CurrentTime)
+      if (!step<true>(*this)) break;
+  } else {
+    while (stop >= CurrentTime)
+      if (!step<false>(*this)) break;
   }
-  TempAction = TheModel->FireAction(CurrAction, CurrentTime);
-  _fireActionCount++;
-  if (traced) trace->printPostFireAction(CurrAction, TempAction);
-  // The list of the member that fired, not of its group.
-  AffectsAction = (TempAction != nullptr) ? TempAction->Affects : nullptr;
-  CheckReactivationList();
-  RemoveAffectedActions();
-  InsertAffectedActions();
-  NextEvent = TheEventList->Earliest();
-  if (NextEvent == nullptr) return false;
-  CurrentTime = (*NextEvent)->exec_time;
-  CurrAction = (*NextEvent)->action_ptr;
-  return true;
 }
 
 // The steady-state step differs only in leaving the affects cursor to the
@@ -159,6 +178,9 @@ void SimulatorClass::CheckReactivationList() {
 void SimulatorClass::RemoveAffectedActions() {
   ActionAffectsElement* entry = (TempAction != nullptr) ? TempAction->Affects : nullptr;
   AffectsAction = nullptr;
+  // Only a group with an event has anything to remove: with the list empty,
+  // as after most firings, no entry has.
+  if (TheEventList->getSize() == 0) return;
   for (; entry != nullptr; entry = entry->next) {
     BaseActionClass* group = entry->Action;
     PAddress* handle = handleOf(group);

@@ -87,6 +87,8 @@ class SimulatorClass {
 
   // ---- simulation step ----
   bool SimStep();
+  // SimStep while the next event is due at or before `stop` and there is one.
+  void SimStepsUntil(double stop);
   bool SimStepSS();
   short GenerateInitialEnabledList();
   short GenerateCompleteEventList();

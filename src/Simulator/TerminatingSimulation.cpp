@@ -81,10 +81,13 @@ void SimulatorClass::TerminatingSimulation() {
     if (NextEvent != nullptr) {
       CurrentTime = (*NextEvent)->exec_time;
       CurrAction = (*NextEvent)->action_ptr;
-      const bool traceStates = trace->getTraceLevel() > 2;  // fixed for the run
-      while (stop >= CurrentTime) {
-        if (!SimStep()) break;
-        if (traceStates) trace->printState();
+      if (trace->getTraceLevel() > 2) {
+        while (stop >= CurrentTime) {
+          if (!SimStep()) break;
+          trace->printState();
+        }
+      } else {
+        SimStepsUntil(stop);
       }
     }
 

@@ -155,6 +155,25 @@ TEST(GroupEnabledCalls, EachOperationCallsEveryMemberInOrder) {
   EXPECT_EQ(m.group.SelectedAction, nullptr);
 }
 
+// Every group size and every pattern of enabled members: the group is
+// enabled when any member is, and each member is asked once, in order.
+TEST(GroupEnabledCalls, EverySizeAndPatternAsksEachMemberOnce) {
+  for (int size = 1; size <= 5; size++) {
+    for (int pattern = 0; pattern < (1 << size); pattern++) {
+      SCOPED_TRACE(testing::Message() << size << " members, pattern " << pattern);
+      std::vector<bool> enabled;
+      for (int i = 0; i < size; i++) enabled.push_back(((pattern >> i) & 1) != 0);
+      Members m(std::vector<double>(size, 1.0), std::vector<int>(size, 1), enabled);
+      std::vector<std::string> log;
+      for (auto& a : m.acts) a->log = &log;
+      EXPECT_EQ(m.group.Enabled(), pattern != 0);
+      std::vector<std::string> asked;
+      for (int i = 0; i < size; i++) asked.push_back("m" + std::to_string(i) + ".Enabled");
+      EXPECT_EQ(log, asked);
+    }
+  }
+}
+
 TEST(GroupEnabledCalls, EnablingChangeComparesWithWhoeverAskedLast) {
   Members m({1}, {1}, {true});
   FakeActivity& a = *m.acts[0];

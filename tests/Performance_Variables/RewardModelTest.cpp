@@ -148,6 +148,41 @@ TEST(PVModel, WindowsMoveAtFiringsOfOtherActions) {
   }
 }
 
+// An action that books several variables whose windows open at different
+// times books each only once its window is open, whether or not another
+// variable the action visits earns a rate reward; every booking time and
+// total is the same in the second replication.
+TEST(PVModel, AnActionBookingVariablesOpenedAtDifferentTimes) {
+  for (bool withRate : {false, true}) {
+    SCOPED_TRACE(withRate ? "with a rate variable" : "impulses only");
+    std::vector<NodeSpec> specs = {Window(0, 10, {{"go", "A", 1.0, {}}}),
+                                   Window(5, 10, {{"go", "A", 2.0, {}}, {"go", "A", 4.0, {}}})};
+    if (withRate) {
+      NodeSpec rate = Window(0, 10, {});
+      rate.rateVars = {{"tokens", "A"}};
+      specs.push_back(rate);
+    }
+    TestPVModel pv({"A"}, specs, 1, true, 10);
+    pv.ConsiderOnly(nullptr, 0);
+    TestSAN* a = pv.child(0);
+    std::vector<std::pair<double, BaseActionClass*>> events;
+    for (double t : {1.0, 2.0, 3.0, 6.0, 7.0, 8.0, 8.0}) events.push_back({t, &a->go});
+    for (int replication = 0; replication < 2; replication++) {
+      SCOPED_TRACE(replication);
+      RunReplication(pv, events, 10);
+      EXPECT_EQ(pv.node(0)->worker(0, 0)->booked, std::vector<double>({1, 2, 3, 6, 7, 8, 8}));
+      EXPECT_EQ(pv.node(1)->worker(0, 0)->booked, std::vector<double>({6, 7, 8, 8}));
+      EXPECT_EQ(pv.node(1)->worker(1, 0)->booked, std::vector<double>({6, 7, 8, 8}));
+      EXPECT_EQ(pv.node(0)->TotalReward, 7.0);
+      EXPECT_EQ(pv.node(1)->TotalReward, 24.0);
+      pv.node(0)->worker(0, 0)->booked.clear();
+      pv.node(1)->worker(0, 0)->booked.clear();
+      pv.node(1)->worker(1, 0)->booked.clear();
+      pv.PVReset();
+    }
+  }
+}
+
 // "go" exists in both submodels: each impulse books only its own instance.
 TEST(PVModel, SameActionNameInTwoSubmodels) {
   TestPVModel pv({"A", "B"},
