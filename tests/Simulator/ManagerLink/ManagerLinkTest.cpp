@@ -104,7 +104,9 @@ std::vector<LinkMessage> Split(const std::string& stream) {
 
 TEST(ManagerLink, ServesAWholeRunAndTheBinaryFileHoldsWhatItSent) {
   std::string dir = MakeTempDir();
-  ScriptedManager m({"-n", "2", "-N", "25", "-c", "7", "-b", "out.bin", "-a", "out.csv"}, dir);
+  WriteFile(dir + "/tr.txt", "earlier trace\n");
+  ScriptedManager m(
+      {"-n", "2", "-N", "25", "-c", "7", "-b", "out.bin", "-a", "out.csv", "-m", "-f", "tr"}, dir);
   ASSERT_GT(m.WaitForPort(), 0) << m.Out() << m.Err();
   ASSERT_TRUE(m.Connect());
 
@@ -176,6 +178,10 @@ TEST(ManagerLink, ServesAWholeRunAndTheBinaryFileHoldsWhatItSent) {
   EXPECT_TRUE(Contains(out, "REGISTER:  Port: [" + std::to_string(m.Port()) + "]\n"));
   EXPECT_TRUE(Contains(out, "Actions fired: 1400\n"));
   EXPECT_TRUE(Contains(out, "SIMULATOR::MAIN()-GOOD EXIT"));
+  // The text trace file took its name once the manager was connected.
+  std::string trace = ReadFile(dir + "/tr.txt");
+  EXPECT_FALSE(Contains(trace, "earlier trace"));
+  EXPECT_TRUE(Contains(trace, "DISPATCHER")) << trace.substr(0, 400);
 }
 
 TEST(ManagerLink, PingIsAnsweredAndAQuitAfterTheTenthReportLosesNoReport) {
@@ -398,7 +404,9 @@ TEST(ManagerLink, ABusyPortIsPassedOverForTheNextOne) {
 TEST(ManagerLink, NoManagerWithinTheWaitEndsWithStatusOneAndNoFileTouched) {
   std::string dir = MakeTempDir();
   WriteFile(dir + "/old.csv", "earlier results\n");
-  ScriptedManager m({"-N", "2", "-a", "old.csv", "-b", "new.bin"}, dir, "0", 150);
+  WriteFile(dir + "/tr.txt", "earlier trace\n");
+  ScriptedManager m({"-N", "2", "-a", "old.csv", "-b", "new.bin", "-m", "-x", "-f", "tr"}, dir, "0",
+                    150);
   ASSERT_GT(m.WaitForPort(), 0);
   EXPECT_EQ(1, m.Wait());
   std::string err = m.Err();
@@ -408,6 +416,9 @@ TEST(ManagerLink, NoManagerWithinTheWaitEndsWithStatusOneAndNoFileTouched) {
   EXPECT_FALSE(Contains(m.Out(), "Actions fired"));
   EXPECT_EQ("earlier results\n", ReadFile(dir + "/old.csv"));
   EXPECT_FALSE(Exists(dir + "/new.bin"));
+  // The trace files too are made only once a manager is connected.
+  EXPECT_EQ("earlier trace\n", ReadFile(dir + "/tr.txt"));
+  EXPECT_FALSE(Exists(dir + "/tr.xml"));
 }
 
 // A switch whose text never ends is given up after 10 s: no file, the link
