@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -163,7 +164,12 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** ThePVList, 
     int count = CompletedBatches->getElement(j);
     double boundary = next.first;
     if (count != -1) {
-      node->Accumulate(node->Stop + 1.0, BaseModelClass::LastActionTime, TheModel->LastAction);
+      // A time after the window's end closes it and totals it. So far out
+      // that adding 1 no longer changes the end, the next larger time does:
+      // else the batch would be recorded without its total.
+      double after = node->Stop + 1.0;
+      if (!(after > node->Stop)) after = std::nextafter(node->Stop, std::numeric_limits<double>::infinity());
+      node->Accumulate(after, BaseModelClass::LastActionTime, TheModel->LastAction);
       if (ResultCounters[j] == ReportSize) SendSSResults(ResultCounters, ResultSqrCounters);
       // A packet that is still full after the report (which cannot happen
       // while every report is sent) takes no more: never written past.

@@ -168,6 +168,22 @@ TEST(SteadyStateRun, AbsorbingStateEndsTheRunWithItsLastReport) {
   EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=2\n");
 }
 
+// Far out in time (from 2^53 on, where doubles are 2 apart) one more than a
+// window's end is that end again: the batch is still closed with its total.
+// Batches of 4 from 2^53 (warm-up), firings at 2^53 + 2, + 10, + 18, + 26.
+TEST(SteadyStateRun, BatchesFarOutInTimeKeepTheirTotals) {
+  const double two53 = 9007199254740992.0;
+  Config().fuel = 10;
+  Config().delays = {two53 + 2.0, 8.0};
+  Config().variables = {Steady("far", two53, two53 + 4.0, 1.0, 0.0)};
+  RunFiles f = RunWithFiles({"-t", "0", "-N", "5"});
+  ASSERT_TRUE(f.binParsed);
+  // The boundaries at + 20 and + 24 both close before the firing at + 26.
+  EXPECT_EQ(Observations(f, 0), (std::vector<double>{1.0, 0.0, 1.0, 0.0, 1.0, 0.0}));
+  EXPECT_EQ(ActionsFired(f.out), 4);
+  EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=6\n");
+}
+
 // No event at all: the run ends before its first step, with a report of no
 // observation; its stopwatch was still started.
 TEST(SteadyStateRun, NoEventAtTheStart) {
