@@ -68,6 +68,7 @@ VarnexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout_ms) {
       if (left <= 0) break;
       if (left < wait) wait = static_cast<int>(left);
     }
+    const std::int64_t pollEnd = platform::MonotonicMs() + wait;
     if (!ConnectionSocket->Select(wait)) {
       if (ConnectionSocket->LastCallFailed()) {
         waitFailed = true;  // said on standard error
@@ -75,7 +76,13 @@ VarnexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout_ms) {
       }
       continue;
     }
-    if (!ConnectionSocket->Accept(*manager)) continue;
+    if (!ConnectionSocket->Accept(*manager)) {
+      // The connection stays pending (no descriptor left, say): the failed
+      // poll takes its full time, so the wait does not spin on it writing
+      // one error line after another.
+      platform::SleepUntilMs(pollEnd);
+      continue;
+    }
     // A connection that cannot take the greeting is not the manager: it is
     // closed and the wait goes on for the time left.
     if (SendHelloMessage(*manager, -1, 1))

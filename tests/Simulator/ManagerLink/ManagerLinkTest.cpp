@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -494,4 +497,42 @@ TEST(ManagerLink, APortSearchThatBindsNothingEndsWithOneLine) {
             r.err);
   EXPECT_FALSE(Contains(r.out, "REGISTER"));
   EXPECT_FALSE(Exists(dir + "/out.csv"));
+}
+
+// A connection that cannot be accepted (no descriptor left for it) stays
+// pending: the wait tries it once per poll instead of spinning on it, one
+// error line after another.
+TEST(ManagerLink, AConnectionThatCannotBeAcceptedIsTriedOncePerPoll) {
+  std::string dir = MakeTempDir();
+  ScriptedManager m({"-N", "2"}, dir, "0", 60);
+  ASSERT_GT(m.WaitForPort(), 0) << m.Err();
+  // Once it waits, the simulator may open no more descriptors: its limit
+  // becomes its lowest free descriptor number.
+  std::vector<bool> used;
+  std::string fds = "/proc/" + std::to_string(m.Pid()) + "/fd";
+  DIR* d = opendir(fds.c_str());
+  ASSERT_NE(nullptr, d);
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::size_t fd = static_cast<std::size_t>(std::atoi(e->d_name));
+    if (fd >= used.size()) used.resize(fd + 1, false);
+    used[fd] = true;
+  }
+  closedir(d);
+  rlim_t lowestFree = 0;
+  while (lowestFree < used.size() && used[lowestFree]) lowestFree++;
+  rlimit limit;
+  ASSERT_EQ(0, prlimit(m.Pid(), RLIMIT_NOFILE, nullptr, &limit));
+  limit.rlim_cur = lowestFree;
+  ASSERT_EQ(0, prlimit(m.Pid(), RLIMIT_NOFILE, &limit, nullptr));
+
+  ASSERT_TRUE(m.Connect());
+  // Three seconds: two or three polls of 2 s.
+  usleep(3000 * 1000);
+  kill(m.Pid(), SIGKILL);
+  m.Wait();
+  std::string err = m.Err();
+  std::size_t failures = Count(err, "error in accept: \n");
+  EXPECT_GE(failures, 1u) << err.substr(0, 400);
+  EXPECT_LE(failures, 3u) << "one try per poll";
 }
