@@ -151,6 +151,14 @@ std::int64_t MonotonicMs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+void SleepUntilMs(std::int64_t until) {
+  for (;;) {
+    std::int64_t left = until - MonotonicMs();
+    if (left <= 0 || StopSignalReceived() != 0) return;
+    ::poll(nullptr, 0, static_cast<int>(left));
+  }
+}
+
 long ProcessId() { return static_cast<long>(::getpid()); }
 
 }  // namespace platform

@@ -47,6 +47,9 @@ int SocketConnect(int fd, const char* hostname, std::uint16_t port);
 
 // Milliseconds on a clock that never goes back (deadlines).
 std::int64_t MonotonicMs();
+// Sleeps until that clock reads `until`; a stop signal (StopSignals.h)
+// ends the sleep early.
+void SleepUntilMs(std::int64_t until);
 // This process's id.
 long ProcessId();
 

@@ -68,6 +68,7 @@ VarnexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout_ms) {
       if (left <= 0) break;
       if (left < wait) wait = static_cast<int>(left);
     }
+    const std::int64_t pollEnd = platform::MonotonicMs() + wait;
     if (!ConnectionSocket->Select(wait)) {
       if (ConnectionSocket->LastCallFailed()) {
         waitFailed = true;  // said on standard error
@@ -75,7 +76,13 @@ VarnexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout_ms) {
       }
       continue;
     }
-    if (!ConnectionSocket->Accept(*manager)) continue;
+    if (!ConnectionSocket->Accept(*manager)) {
+      // The connection stays pending (no descriptor left, say): the failed
+      // poll takes its full time, so the wait does not spin on it writing
+      // one error line after another.
+      platform::SleepUntilMs(pollEnd);
+      continue;
+    }
     // A connection that cannot take the greeting is not the manager: it is
     // closed and the wait goes on for the time left.
     if (SendHelloMessage(*manager, -1, 1))
@@ -126,18 +133,26 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
       std::cerr << "!! Simulation" << std::endl;
       return;
     case ManagerCommand::SwitchIncomplete:
+      // Answered like any switch; a failed answer is a failed link.
+      if (!SendHelloMessage(*ms, -1, 3)) SimControl = 2;
       std::cout.flush();
       std::cerr << "ERROR: The simulation manager's switch to a binary result file did not end"
                    " in \";;\" within " << SwitchTextCapacity << " bytes and "
                 << SwitchTextTimeoutMs / 1000 << " s; no file is made" << std::endl;
       break;
     case ManagerCommand::Switch:
-      // The link closes right after: a failed answer changes nothing else.
-      SendHelloMessage(*ms, -1, 3);
+      // A failed answer is a failed link: the run stops after this report
+      // (which still goes to the result files, the new one included).
+      if (!SendHelloMessage(*ms, -1, 3)) SimControl = 2;
       if (BinFilename == nullptr && command.name[0] != '\0') {
+        // The new limit holds whether or not the file can be made.
+        MaxNumOfBatches = command.limit;
+        // Reports made under the new limit fit every packet.
+        int capacity = ReportSize;
+        if (MaxNumOfBatches > 0 && MaxNumOfBatches < capacity) capacity = MaxNumOfBatches;
+        GrowPacketsOf(*this, capacity);
         // Only a new regular file: nothing that exists (another file, the
-        // run's own outputs, a pipe, a device) is opened or truncated. A
-        // refused file changes nothing but the link, the limit included.
+        // run's own outputs, a pipe, a device) is opened or truncated.
         int reason = CreateNewRegularFile(command.name);
         if (reason == 0) {
           // Its header shows the run's total so far.
@@ -153,11 +168,6 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
           std::size_t n = std::strlen(command.name);
           BinFilename = new char[n + 1];
           std::memcpy(BinFilename, command.name, n + 1);
-          MaxNumOfBatches = command.limit;
-          // Reports made under the new limit fit every packet.
-          int capacity = ReportSize;
-          if (MaxNumOfBatches > 0 && MaxNumOfBatches < capacity) capacity = MaxNumOfBatches;
-          GrowPacketsOf(*this, capacity);
         } else if (reason == EEXIST) {
           std::cout.flush();
           std::cerr << "ERROR: The simulation manager's binary result file " << command.name

@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -292,8 +295,9 @@ TEST(ManagerLink, SwitchWithABinaryFileGivenOnlyClosesTheLink) {
   ExpectCompleteFiles(dir, "", "out.bin");
 }
 
-// A switch that cannot make a new file makes none and touches nothing; the
-// run goes on to its files, or ends with status 1 when none is left.
+// A switch that cannot make a new file makes none and touches nothing; its
+// limit still holds when it names a file. The run goes on to its files, or
+// ends with status 1 when none is left.
 TEST(ManagerLink, RefusedSwitchFilesAreNeverOpened) {
   struct Case {
     const char* what;
@@ -301,11 +305,12 @@ TEST(ManagerLink, RefusedSwitchFilesAreNeverOpened) {
     bool withCsv;
     int status;
     const char* err;
+    bool newLimit;
   } cases[] = {
-      {"an existing file", "other.bin;5;;", true, 0, "exists already"},
-      {"the run's own CSV file", "out.csv;5;;", true, 0, "exists already"},
-      {"an empty name", ";50;;", true, 0, "names no binary result file"},
-      {"a FIFO, with no result file left", "pipe;;", false, 1, "exists already"},
+      {"an existing file", "other.bin;5;;", true, 0, "exists already", true},
+      {"the run's own CSV file", "out.csv;5;;", true, 0, "exists already", true},
+      {"an empty name", ";50;;", true, 0, "names no binary result file", false},
+      {"a FIFO, with no result file left", "pipe;;", false, 1, "exists already", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -328,13 +333,42 @@ TEST(ManagerLink, RefusedSwitchFilesAreNeverOpened) {
     EXPECT_FALSE(Exists(dir + "/50"));
     if (c.withCsv) {
       Csv csv = ReadCsv(dir + "/out.csv");
-      EXPECT_EQ(std::atoll(kLongRun), csv.batches) << "the limit stays the command line's";
+      if (c.newLimit) {
+        // Already passed at the poll that read it: one more replication.
+        EXPECT_LT(csv.batches, std::atoll(kLongRun)) << "the switch's limit ends the run";
+        EXPECT_EQ(1, csv.batches % 500);
+      } else {
+        EXPECT_EQ(std::atoll(kLongRun), csv.batches) << "the limit stays the command line's";
+      }
       ExpectCompleteFiles(dir, "out.csv", "");
     } else {
       EXPECT_TRUE(Contains(err, "ERROR: No result file is left")) << err;
       EXPECT_FALSE(Contains(err, "GOOD EXIT"));
     }
   }
+}
+
+// A manager gone by the time its switch is answered: the failed answer
+// stops the run after the report of that poll, which still reaches the
+// result files, the new one included.
+TEST(ManagerLink, ASwitchWhoseAnswerFailsStopsTheRun) {
+  std::string dir = MakeTempDir();
+  ScriptedManager m({"-n", "10000", "-N", "100000", "-a", "out.csv"}, dir);
+  ASSERT_GT(m.WaitForPort(), 0);
+  ASSERT_TRUE(m.Connect());
+  std::string greeting;
+  ASSERT_TRUE(m.ReadExactly(10, greeting));
+  ASSERT_TRUE(m.Send(Bytes({3}) + "sw.bin;100000;;"));
+  m.ResetLink();
+  EXPECT_EQ(0, m.Wait()) << m.Err();
+  EXPECT_FALSE(Contains(m.Out(), "Error reading socket")) << "the switch was read whole";
+  Csv csv = ReadCsv(dir + "/out.csv");
+  EXPECT_EQ(10000, csv.batches) << "the run stops at the poll that read the switch";
+  std::vector<LinkMessage> records;
+  ASSERT_TRUE(BinRecords(ReadFile(dir + "/sw.bin"), records));
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(10000, PerVariable(records[0]));
+  ExpectCompleteFiles(dir, "out.csv", "sw.bin");
 }
 
 TEST(ManagerLink, AnInvalidCommandByteIsReportedAndTheRunGoesOn) {
@@ -430,9 +464,13 @@ TEST(ManagerLink, ASwitchTextThatNeverEndsIsGivenUpAfterTenSeconds) {
   ASSERT_TRUE(m.Connect());
   ASSERT_TRUE(m.Send(Bytes({3}) + "late.bin;5;"));
   bool closed = false;
-  m.ReadToEnd(&closed, 40000);
+  std::string stream = m.ReadToEnd(&closed, 40000);
   EXPECT_TRUE(closed) << "the link is closed";
   EXPECT_EQ(0, m.Wait());
+  std::vector<LinkMessage> messages = Split(stream);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(Bytes({0, 0, 0, 10, 0xFF, 0x03}), messages.back().bytes.substr(0, 6))
+      << "answered before the link closes";
   EXPECT_TRUE(Contains(m.Err(), "did not end in \";;\"")) << m.Err();
   EXPECT_FALSE(Exists(dir + "/late.bin"));
   EXPECT_EQ(std::atoll(kLongRun), ReadCsv(dir + "/out.csv").batches);
@@ -459,4 +497,42 @@ TEST(ManagerLink, APortSearchThatBindsNothingEndsWithOneLine) {
             r.err);
   EXPECT_FALSE(Contains(r.out, "REGISTER"));
   EXPECT_FALSE(Exists(dir + "/out.csv"));
+}
+
+// A connection that cannot be accepted (no descriptor left for it) stays
+// pending: the wait tries it once per poll instead of spinning on it, one
+// error line after another.
+TEST(ManagerLink, AConnectionThatCannotBeAcceptedIsTriedOncePerPoll) {
+  std::string dir = MakeTempDir();
+  ScriptedManager m({"-N", "2"}, dir, "0", 60);
+  ASSERT_GT(m.WaitForPort(), 0) << m.Err();
+  // Once it waits, the simulator may open no more descriptors: its limit
+  // becomes its lowest free descriptor number.
+  std::vector<bool> used;
+  std::string fds = "/proc/" + std::to_string(m.Pid()) + "/fd";
+  DIR* d = opendir(fds.c_str());
+  ASSERT_NE(nullptr, d);
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::size_t fd = static_cast<std::size_t>(std::atoi(e->d_name));
+    if (fd >= used.size()) used.resize(fd + 1, false);
+    used[fd] = true;
+  }
+  closedir(d);
+  rlim_t lowestFree = 0;
+  while (lowestFree < used.size() && used[lowestFree]) lowestFree++;
+  rlimit limit;
+  ASSERT_EQ(0, prlimit(m.Pid(), RLIMIT_NOFILE, nullptr, &limit));
+  limit.rlim_cur = lowestFree;
+  ASSERT_EQ(0, prlimit(m.Pid(), RLIMIT_NOFILE, &limit, nullptr));
+
+  ASSERT_TRUE(m.Connect());
+  // Three seconds: two or three polls of 2 s.
+  usleep(3000 * 1000);
+  kill(m.Pid(), SIGKILL);
+  m.Wait();
+  std::string err = m.Err();
+  std::size_t failures = Count(err, "error in accept: \n");
+  EXPECT_GE(failures, 1u) << err.substr(0, 400);
+  EXPECT_LE(failures, 3u) << "one try per poll";
 }

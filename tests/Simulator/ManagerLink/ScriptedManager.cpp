@@ -238,6 +238,16 @@ void ScriptedManager::CloseLink() {
   _fd = -1;
 }
 
+void ScriptedManager::ResetLink() {
+  if (_fd >= 0) {
+    linger l;
+    l.l_onoff = 1;
+    l.l_linger = 0;
+    setsockopt(_fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+  }
+  CloseLink();
+}
+
 int ScriptedManager::Wait() {
   if (_status != -2) return _status;
   int wstatus = 0;

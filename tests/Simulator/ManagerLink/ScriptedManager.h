@@ -66,6 +66,9 @@ class ScriptedManager {
   // everything read. `closed` tells whether the end was seen.
   std::string ReadToEnd(bool* closed = nullptr, int timeoutMs = 60000);
   void CloseLink();
+  // Closes the link with a reset instead of an orderly end: the
+  // simulator's next send on it fails.
+  void ResetLink();
   // Waits for the process (bounded by its own time limit); its exit status,
   // or -1 when it was killed.
   int Wait();
