@@ -89,9 +89,9 @@ TEST(LastActionPosition, EveryPositionReadsBackAsItselfForEveryActionCount) {
 TEST(ClosedVariable, FurtherAccumulationChangesNothingWhenItHasWorkers) {
   // Two instances of A: two rate workers over A's "tokens", and impulses on
   // both actions of A.
-  NodeSpec spec = Window(0, 1, {{"go", "A", 2.0, {}}, {"stay", "A", 5.0, {}}});
-  spec.rateVars = {{"tokens", "A"}};
-  TestPVModel pv({"A", "A"}, {spec}, 1, true, 10);
+  NodeDef nodeDef = Window(0, 1, {{"go", "A", 2.0, {}}, {"stay", "A", 5.0, {}}});
+  nodeDef.rateVars = {{"tokens", "A"}};
+  TestPVModel pv({"A", "A"}, {nodeDef}, 1, true, 10);
   pv.ConsiderOnly(nullptr, 0);
   TestNode* node = pv.node(0);
   ASSERT_EQ(node->NumberOfWorkers, 2);
@@ -130,9 +130,9 @@ TEST(EndAccumulate, BooksTheLastFiringOfAWindowThatNeverOpened) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "[" << r.start << ", " << r.stop << "] fired at " << r.fired);
-    NodeSpec spec = Window(r.start, r.stop, {{"go", "A", 2.0, {}}});
-    spec.rateVars = {{"tokens", "A"}};
-    TestPVModel pv({"A"}, {spec}, 1, true, 10);
+    NodeDef nodeDef = Window(r.start, r.stop, {{"go", "A", 2.0, {}}});
+    nodeDef.rateVars = {{"tokens", "A"}};
+    TestPVModel pv({"A"}, {nodeDef}, 1, true, 10);
     pv.ConsiderOnly(nullptr, 0);
     TestNode* node = pv.node(0);
     pv.FireAction(&pv.child(0)->go, r.fired);
@@ -159,10 +159,10 @@ TEST(RateReward, SquareSumTakesTheFirstWorkersFraction) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.type);
-    NodeSpec spec = Window(0, 1, {});
-    spec.rateVars = {{"tokens", "A"}};
-    spec.type = r.type;
-    TestPVModel pv({"A", "A"}, {spec}, 1, true, 10);
+    NodeDef nodeDef = Window(0, 1, {});
+    nodeDef.rateVars = {{"tokens", "A"}};
+    nodeDef.type = r.type;
+    TestPVModel pv({"A", "A"}, {nodeDef}, 1, true, 10);
     pv.ConsiderOnly(nullptr, 0);
     TestNode* node = pv.node(0);
     ASSERT_EQ(node->NumberOfWorkers, 2);
@@ -233,8 +233,9 @@ class LoggingPVModel : public PVModel {
  public:
   std::vector<std::vector<LoggedImpulse>> nodes;
   TestJoin* join;
-  LoggingPVModel(const std::vector<std::string>& submodels, std::vector<std::vector<LoggedImpulse>> specs)
-      : nodes(std::move(specs)) {
+  LoggingPVModel(const std::vector<std::string>& submodels,
+                 std::vector<std::vector<LoggedImpulse>> nodeDefs)
+      : nodes(std::move(nodeDefs)) {
     join = new TestJoin(submodels, 10);
     TheModel = join;
     DefineName("LoggingPVModel");

@@ -155,14 +155,14 @@ TEST(PVModel, WindowsMoveAtFiringsOfOtherActions) {
 TEST(PVModel, AnActionBookingVariablesOpenedAtDifferentTimes) {
   for (bool withRate : {false, true}) {
     SCOPED_TRACE(withRate ? "with a rate variable" : "impulses only");
-    std::vector<NodeSpec> specs = {Window(0, 10, {{"go", "A", 1.0, {}}}),
+    std::vector<NodeDef> nodeDefs = {Window(0, 10, {{"go", "A", 1.0, {}}}),
                                    Window(5, 10, {{"go", "A", 2.0, {}}, {"go", "A", 4.0, {}}})};
     if (withRate) {
-      NodeSpec rate = Window(0, 10, {});
+      NodeDef rate = Window(0, 10, {});
       rate.rateVars = {{"tokens", "A"}};
-      specs.push_back(rate);
+      nodeDefs.push_back(rate);
     }
-    TestPVModel pv({"A"}, specs, 1, true, 10);
+    TestPVModel pv({"A"}, nodeDefs, 1, true, 10);
     pv.ConsiderOnly(nullptr, 0);
     TestSAN* a = pv.child(0);
     std::vector<std::pair<double, BaseActionClass*>> events;
@@ -273,7 +273,7 @@ TEST(PVModel, ImpulseWorkersPerInstanceTuple) {
 
 // Rate workers: one per combination of instances, the first name slowest.
 TEST(PVModel, RateWorkerTupleOrder) {
-  NodeSpec nodeDef = Window(0, 1, {});
+  NodeDef nodeDef = Window(0, 1, {});
   nodeDef.rateVars = {{"tokens", "A"}, {"tokens", "B"}};
   TestPVModel pv({"A", "B", "A", "B", "B"}, {nodeDef});
   TestNode* node = pv.node(0);
@@ -317,7 +317,7 @@ TEST(PVModel, SynchronisedAndUnboundActionsBookThroughTheTables) {
     int getNumSuperposedActions() override { return 2; }
     BaseActionClass* getSuperposedAction(int i) override { return parts[i]; }
   };
-  NodeSpec nodeDef = Window(0, 1, {{"go", "A", 1.0, {}}, {"go", "B", 10.0, {}}});
+  NodeDef nodeDef = Window(0, 1, {{"go", "A", 1.0, {}}, {"go", "B", 10.0, {}}});
   nodeDef.rateVars = {{"tokens", "A"}};
   TestPVModel pv({"A", "B"}, {nodeDef});
   pv.ConsiderOnly(nullptr, 0);
@@ -436,10 +436,10 @@ TEST(PVModel, EmptyConsiderOnlyAccumulatesNothingButResetStillResets) {
 }
 
 TEST(PVModel, CreatePVListGrowsAndExpandsTimePoints) {
-  NodeSpec two;
+  NodeDef two;
   two.starts = {0.0, 1.0};
   two.stops = {1.0, 2.5};
-  TestPVModel pv({"A"}, std::vector<NodeSpec>(60, two));
+  TestPVModel pv({"A"}, std::vector<NodeDef>(60, two));
   ASSERT_EQ(pv.Number_Of_Performance_Variables, 120);
   for (int p = 0; p < 120; p++) {
     EXPECT_EQ(pv.node(p)->id, p);
@@ -449,10 +449,10 @@ TEST(PVModel, CreatePVListGrowsAndExpandsTimePoints) {
 }
 
 TEST(PVModel, CreatePVListWithoutExpansionMakesOneNodePerVariable) {
-  NodeSpec three;
+  NodeDef three;
   three.starts = {0.0, 1.0, 2.0};
   three.stops = {1.0, 2.0, 3.0};
-  TestPVModel pv({"A"}, std::vector<NodeSpec>(3, three), 1, false);
+  TestPVModel pv({"A"}, std::vector<NodeDef>(3, three), 1, false);
   ASSERT_EQ(pv.Number_Of_Performance_Variables, 3);
   for (int p = 0; p < 3; p++) EXPECT_EQ(pv.node(p)->Start, 0.0);
   EXPECT_EQ(pv.Simulation_Stop_Time, 1.0);
@@ -469,7 +469,7 @@ TEST(PVModel, ImpulseOnASubmodelWithoutInstanceBooksNothing) {
 }
 
 TEST(PVModel, WritesTheTypeFile) {
-  NodeSpec nodeDef = Window(0, 1.5, {});
+  NodeDef nodeDef = Window(0, 1.5, {});
   nodeDef.name = "count";
   TestPVModel pv({"A"}, {nodeDef});
   std::string path = testing::TempDir() + "pvtypes.txt";
@@ -483,7 +483,7 @@ TEST(PVModel, WritesTheTypeFile) {
 }
 
 TEST(PVModelDeathTest, RateRewardOnAMissingSubmodelEndsWithStatusZero) {
-  NodeSpec nodeDef = Window(0, 1, {});
+  NodeDef nodeDef = Window(0, 1, {});
   nodeDef.rateVars = {{"tokens", "Z"}};
   EXPECT_EXIT(TestPVModel({"A"}, {nodeDef}), testing::ExitedWithCode(0),
               "^Number of Z's was 0\\.  Model cannot be created\\.\nModel Name was: Sys\n\\.$");
@@ -497,7 +497,7 @@ TEST(PVModelDeathTest, ImpulseActionMissingFromAnInstanceIsReported) {
 }
 
 TEST(PVModelDeathTest, ImpulsePrototypeWithoutModelDependencyIsReported) {
-  ImpulseSpec imp{"go", "A", 1.0, {}};
+  ImpulseDef imp{"go", "A", 1.0, {}};
   imp.deps = 0;
   EXPECT_EXIT(TestPVModel({"A"}, {Window(0, 1, {imp})}), testing::ExitedWithCode(1),
               "an impulse has no model dependency");
@@ -514,7 +514,7 @@ TEST(PVModelDeathTest, NodesNumberedOtherThanTheirPositionsAreRefused) {
 
 // The binding's internal checks, each with its file and line.
 TEST(PVModelDeathTest, BindingChecksReportTheirFileAndLine) {
-  NodeSpec rate = Window(0, 1, {});
+  NodeDef rate = Window(0, 1, {});
   rate.rateVars = {{"tokens", "A"}};
   auto rateNodeTaken = [](TestPVModel& m) { m.child(0)->go.AffectedNodesByRateReward.insert(0); };
   EXPECT_DEATH(TestPVModel({"A"}, {rate}, 1, true, 5, rateNodeTaken),

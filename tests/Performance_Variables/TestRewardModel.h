@@ -140,7 +140,7 @@ class TestRateWorker : public PerformanceVariableWorker {
   void Accumulate(double, double) override { Reward += 1.0; }
 };
 
-struct ImpulseSpec {
+struct ImpulseDef {
   std::string action;
   std::string model;
   double value;
@@ -148,19 +148,19 @@ struct ImpulseSpec {
   int deps = -1;                        // NumberOfModelDependencies; -1: 1 + moreModels
 };
 
-struct NodeSpec {
+struct NodeDef {
   std::string name = "pv";
   std::vector<double> starts = {0.0};
   std::vector<double> stops = {1.0};
-  std::vector<ImpulseSpec> impulses;
+  std::vector<ImpulseDef> impulses;
   std::vector<std::pair<std::string, std::string>> rateVars;  // (state variable, submodel)
   RewardType type = INTERVAL_OF_TIME;
 };
 
 // A variable named "pv" over the one window start to stop, booking the
 // given impulses.
-inline NodeSpec Window(double start, double stop, std::vector<ImpulseSpec> impulses) {
-  NodeSpec s;
+inline NodeDef Window(double start, double stop, std::vector<ImpulseDef> impulses) {
+  NodeDef s;
   s.starts = {start};
   s.stops = {stop};
   s.impulses = std::move(impulses);
@@ -172,7 +172,7 @@ class TestNode : public PerformanceVariableNode {
   BaseModelClass* composed = nullptr;
   std::vector<std::unique_ptr<TestImpulse>> prototypes;
 
-  TestNode(const NodeSpec& nodeDef, int timeindex) {
+  TestNode(const NodeDef& nodeDef, int timeindex) {
     TheModelPtr = &composed;
     std::vector<double> starts = nodeDef.starts;
     std::vector<double> stops = nodeDef.stops;
@@ -180,7 +180,7 @@ class TestNode : public PerformanceVariableNode {
     Initialize(nodeDef.name.c_str(), nodeDef.type, static_cast<int>(starts.size()), starts.data(),
                stops.data(), timeindex, static_cast<int>(nodeDef.impulses.size()), rateModels,
                rateModels);
-    for (const ImpulseSpec& imp : nodeDef.impulses) {
+    for (const ImpulseDef& imp : nodeDef.impulses) {
       int deps = imp.deps >= 0 ? imp.deps : 1 + static_cast<int>(imp.moreModels.size());
       prototypes.emplace_back(new TestImpulse(imp.value, deps));
     }
@@ -206,22 +206,22 @@ class TestNode : public PerformanceVariableNode {
 
 class TestPVModel : public PVModel {
  public:
-  std::vector<NodeSpec> specs;
+  std::vector<NodeDef> nodeDefs;
   TestJoin* join;
 
   // beforeList runs once the composed model exists and the node counter is
   // back at 0, just before the nodes are made.
-  TestPVModel(const std::vector<std::string>& submodels, std::vector<NodeSpec> nodeSpecs,
+  TestPVModel(const std::vector<std::string>& submodels, std::vector<NodeDef> defs,
               int stateMode = 1, bool expand = true, short initial = 5,
               const std::function<void(TestPVModel&)>& beforeList = nullptr)
-      : specs(std::move(nodeSpecs)) {
+      : nodeDefs(std::move(defs)) {
     join = new TestJoin(submodels, initial);
     TheModel = join;
     DefineName("TestPVModel");
     StateMode = stateMode;
     ResetNodeNumbering();
     if (beforeList) beforeList(*this);
-    CreatePVList(static_cast<int>(specs.size()), expand);
+    CreatePVList(static_cast<int>(nodeDefs.size()), expand);
     Initialize();
   }
   TestNode* node(int p) { return static_cast<TestNode*>(PerformanceVariableList[p]); }
@@ -229,7 +229,7 @@ class TestPVModel : public PVModel {
 
  protected:
   PerformanceVariableNode* createPVNode(int pvindex, int timeindex) override {
-    return new TestNode(specs[pvindex], timeindex);
+    return new TestNode(nodeDefs[pvindex], timeindex);
   }
 };
 
