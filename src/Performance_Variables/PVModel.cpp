@@ -76,7 +76,7 @@ PVModel::PVModel()
 PVModel::~PVModel() { Destruct(); }
 
 void PVModel::Destruct() {
-  ForgetVisits();
+  DropVisits();
   ZeroImpulseAction.DeallocatePVRateDS();
   ZeroImpulseAction.DeallocatePVImpulseDS();
 
@@ -120,15 +120,6 @@ void PVModel::Destruct() {
   delete[] BookedWorkers;
   BookedWorkers = nullptr;
   NumRows = 0;
-  delete[] VisitsOf;
-  VisitsOf = nullptr;
-  delete[] Visits;
-  Visits = nullptr;
-  delete[] FlatWorkers;
-  FlatWorkers = nullptr;
-  VisitPlanUsable = false;
-  QuietBefore = -std::numeric_limits<double>::infinity();
-  OpenFrom = std::numeric_limits<double>::infinity();
   for (int p = 0; p < Number_Of_Performance_Variables; p++) delete PerformanceVariableList[p];
   delete[] PerformanceVariableList;
   PerformanceVariableList = nullptr;
@@ -336,16 +327,7 @@ void PVModel::IndexImpulseBookings() {
 }
 
 void PVModel::PlanVisits() {
-  ForgetVisits();
-  delete[] VisitsOf;
-  delete[] Visits;
-  delete[] FlatWorkers;
-  VisitsOf = nullptr;
-  Visits = nullptr;
-  FlatWorkers = nullptr;
-  VisitPlanUsable = false;
-  QuietBefore = -std::numeric_limits<double>::infinity();
-  OpenFrom = std::numeric_limits<double>::infinity();
+  DropVisits();
   if (NumRows == 0 || RelevantNodes.empty()) return;
   for (PerformanceVariableNode* node : RelevantNodes)
     if (node->Type != terminating) return;
@@ -415,6 +397,20 @@ void PVModel::ForgetVisits() {
   ZeroImpulseAction.RewardVisits = nullptr;
   if (PVListOfActions != nullptr)
     for (int a = 0; a < NumActions; a++) PVListOfActions[a]->RewardVisits = nullptr;
+}
+
+// The actions forget their visits first: they point into these arrays.
+void PVModel::DropVisits() {
+  ForgetVisits();
+  delete[] VisitsOf;
+  VisitsOf = nullptr;
+  delete[] Visits;
+  Visits = nullptr;
+  delete[] FlatWorkers;
+  FlatWorkers = nullptr;
+  VisitPlanUsable = false;
+  QuietBefore = -std::numeric_limits<double>::infinity();
+  OpenFrom = std::numeric_limits<double>::infinity();
 }
 
 // Comparisons written so that a window with a NaN end, which the nodes'

@@ -151,6 +151,8 @@ class PVModel : public BaseModelClass {
   void AccumulateAll(double new_time);
   const VisitRange* PlannedVisits(BaseActionClass* Action) const;
   void ForgetVisits();
+  // Forgets and frees the visit plan; the full pass books until the next.
+  void DropVisits();
 };
 
 #endif
