@@ -61,21 +61,25 @@ bool ParseRecords(const std::string& bytes, std::vector<RunRecord>& out) {
   return true;
 }
 
+std::unique_ptr<SimulatorClass> MakeSimulator(std::vector<std::string> args) {
+  args.insert(args.begin(), "gpusim");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  return std::unique_ptr<SimulatorClass>(new SimulatorClass(static_cast<int>(args.size()), argv.data()));
+}
+
 RunFiles RunWithFiles(const std::vector<std::string>& args,
                       const std::function<void(SimulatorClass&)>& beforeRun,
                       const std::function<void(SimulatorClass&)>& afterRun) {
   std::string dir = MakeTempDir();
-  std::vector<std::string> all = {"gpusim"};
-  all.insert(all.end(), args.begin(), args.end());
+  std::vector<std::string> all = args;
   all.insert(all.end(), {"-a", dir + "/run.csv", "-b", dir + "/run.bin"});
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
 
   RunFiles files;
   testing::internal::CaptureStdout();
   {
-    std::unique_ptr<SimulatorClass> sim(new SimulatorClass(static_cast<int>(all.size()), argv.data()));
+    std::unique_ptr<SimulatorClass> sim = MakeSimulator(all);
     if (beforeRun) beforeRun(*sim);
     sim->Run();
     files.batchRuns = sim->BatchRuns;

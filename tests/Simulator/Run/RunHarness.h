@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct RunFiles {
   std::int64_t batchRuns = 0;
   int simControl = -1;
 };
+
+// The simulator made from the command line "gpusim <args>", as main makes
+// it (it keeps copies of the texts it needs).
+std::unique_ptr<SimulatorClass> MakeSimulator(std::vector<std::string> args);
 
 // Runs "gpusim <args> -a <dir>/run.csv -b <dir>/run.bin". `beforeRun` may
 // adjust the simulator after start-up; `afterRun` looks at it before the

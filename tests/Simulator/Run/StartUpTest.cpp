@@ -21,13 +21,9 @@
 
 namespace {
 
-std::unique_ptr<SimulatorClass> StartUp(std::vector<std::string> args) {
-  args.insert(args.begin(), "gpusim");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
+std::unique_ptr<SimulatorClass> StartUp(const std::vector<std::string>& args) {
   testing::internal::CaptureStdout();
-  std::unique_ptr<SimulatorClass> sim(new SimulatorClass(static_cast<int>(args.size()), argv.data()));
+  std::unique_ptr<SimulatorClass> sim = MakeSimulator(args);
   testing::internal::GetCapturedStdout();
   return sim;
 }

@@ -298,12 +298,8 @@ void RunWithSmallFileLimit(const char* option, const std::string& name) {
   struct rlimit limit = {600, 600};
   setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, SIG_IGN);
-  std::vector<std::string> all = {"gpusim", "-n", "1", "-N", "60", option, name};
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  SimulatorClass sim(static_cast<int>(all.size()), argv.data());
-  sim.Run();
+  std::unique_ptr<SimulatorClass> sim = MakeSimulator({"-n", "1", "-N", "60", option, name});
+  sim->Run();
   std::exit(0);
 }
 

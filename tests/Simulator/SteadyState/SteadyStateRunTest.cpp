@@ -307,12 +307,9 @@ namespace {
 
 // Start-up only, with result files in `dir`.
 void StartUpWithFiles(const std::string& dir) {
-  std::vector<std::string> args = {"gpusim", "-t", "0", "-a", dir + "/x.csv", "-b", dir + "/x.bin"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(&a[0]);
-  argv.push_back(nullptr);
-  SimulatorClass sim(static_cast<int>(args.size()), argv.data());
-  sim.Run();
+  std::unique_ptr<SimulatorClass> sim =
+      MakeSimulator({"-t", "0", "-a", dir + "/x.csv", "-b", dir + "/x.bin"});
+  sim->Run();
   std::exit(0);
 }
 
@@ -442,17 +439,14 @@ TEST(SteadyStateRunDeathTest, AStopSignalEndsTheRunAtABatchBoundary) {
     std::string dir = MakeTempDir();
     auto run = [&dir, sig]() {
       InstallStopSignalHandlers();
-      std::vector<std::string> args = {"gpusim", "-t", "0", "-n", "2", "-a", dir + "/x.csv", "-b", dir + "/x.bin"};
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(&a[0]);
-      argv.push_back(nullptr);
-      SimulatorClass sim(static_cast<int>(args.size()), argv.data());
+      std::unique_ptr<SimulatorClass> sim =
+          MakeSimulator({"-t", "0", "-n", "2", "-a", dir + "/x.csv", "-b", dir + "/x.bin"});
       SignalSink sink;
       sink.at = 8;
       sink.sig = sig;
-      sim.trace->addPVModel(sim.TheModel);
-      sim.trace->AddTraceFile(&sink);
-      sim.Run();
+      sim->trace->addPVModel(sim->TheModel);
+      sim->trace->AddTraceFile(&sink);
+      sim->Run();
       std::exit(0);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(128 + sig), "");
