@@ -13,6 +13,7 @@
 #include <cstring>
 #include <regex>
 #include <stdexcept>
+#include <utility>
 
 #include "Simulator/GpusimProcess.h"
 
@@ -24,33 +25,18 @@ std::int64_t NowMs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-std::uint32_t U32(const std::string& s, std::size_t at) {
-  return (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) << 24) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 3]));
-}
-int I16(const std::string& s, std::size_t at) {
-  return static_cast<std::int16_t>((static_cast<unsigned char>(s[at]) << 8) |
-                                   static_cast<unsigned char>(s[at + 1]));
-}
-double F64(const std::string& s, std::size_t at) {
-  std::uint64_t v = (static_cast<std::uint64_t>(U32(s, at)) << 32) | U32(s, at + 4);
-  double d;
-  std::memcpy(&d, &v, sizeof d);
-  return d;
-}
+int I16(const std::string& s, std::size_t at) { return static_cast<std::int16_t>(BigEndian16(s, at)); }
 
 // Parses one message starting at `at`; its length, or 0 when malformed.
 std::size_t ParseOne(const std::string& s, std::size_t at, LinkMessage& m) {
   if (s.size() - at < 4) return 0;
-  std::uint32_t len = U32(s, at);
+  std::uint32_t len = BigEndian32(s, at);
   if (len == 10) {  // hello or answer
     if (s.size() - at < 10) return 0;
     m.kind = LinkMessage::Hello;
     m.marker = static_cast<signed char>(s[at + 4]);
     m.code = static_cast<signed char>(s[at + 5]);
-    m.pid = U32(s, at + 6);
+    m.pid = BigEndian32(s, at + 6);
     m.bytes = s.substr(at, 10);
     return 10;
   }
@@ -59,29 +45,20 @@ std::size_t ParseOne(const std::string& s, std::size_t at, LinkMessage& m) {
     m.kind = LinkMessage::CpuTime;
     m.clientId = static_cast<signed char>(s[at + 5]);
     m.experiment = I16(s, at + 6);
-    m.seconds = F64(s, at + 8);
+    m.seconds = BigEndianDouble(s, at + 8);
     m.bytes = s.substr(at, 16);
     return 16;
   }
-  if (len < 9 || s.size() - at < len) return 0;
+  DataRecord record;
+  std::size_t n = DecodeDataRecord(s, at, record);
+  if (n == 0) return 0;
   m.kind = LinkMessage::Data;
-  m.bytes = s.substr(at, len);
-  m.clientId = static_cast<signed char>(s[at + 4]);
-  m.experiment = I16(s, at + 5);
-  m.blocks = I16(s, at + 7);
-  std::size_t p = at + 9;
-  for (int b = 0; b < m.blocks; b++) {
-    if (p + 7 > at + len) return 0;
-    LinkMessage::Block block;
-    block.variable = I16(s, p);
-    block.kind = static_cast<signed char>(s[p + 2]);
-    std::uint32_t n = U32(s, p + 3);
-    p += 7;
-    if (p + 8ull * n > at + len) return 0;
-    for (std::uint32_t k = 0; k < n; k++, p += 8) block.values.push_back(F64(s, p));
-    m.blockList.push_back(block);
-  }
-  return p == at + len ? len : 0;
+  m.bytes = s.substr(at, n);
+  m.clientId = record.clientId;
+  m.experiment = record.experiment;
+  m.blocks = static_cast<int>(record.blocks.size());
+  m.blockList = std::move(record.blocks);
+  return n;
 }
 
 }  // namespace
@@ -202,7 +179,7 @@ bool ScriptedManager::ReadExactly(std::size_t n, std::string& out, int timeoutMs
 bool ScriptedManager::ReadMessage(LinkMessage& out, int timeoutMs) {
   std::string head;
   if (!ReadExactly(4, head, timeoutMs)) return false;
-  std::uint32_t len = U32(head, 0);
+  std::uint32_t len = BigEndian32(head, 0);
   std::size_t total = (len == 12) ? 16 : len;
   if (total < 4 || total > (1u << 26)) return false;
   std::string rest;

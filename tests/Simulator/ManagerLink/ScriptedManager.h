@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Simulator/DataRecords.h"
+
 // One message from the simulator, split by its length field.
 struct LinkMessage {
   enum Kind { Hello, CpuTime, Data } kind = Data;
@@ -25,11 +27,7 @@ struct LinkMessage {
   double seconds = 0.0;
   // Data: blocks of (variable, kind, values).
   int blocks = 0;
-  struct Block {
-    int variable = 0;
-    int kind = 0;
-    std::vector<double> values;
-  };
+  using Block = DataRecord::Block;
   std::vector<Block> blockList;
 };
 

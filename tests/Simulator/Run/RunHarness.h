@@ -10,20 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "Simulator/DataRecords.h"
+
 class SimulatorClass;
 
-struct RunRecord {
-  std::uint32_t length = 0;
-  int clientId = 0;
-  int experiment = 0;
-  // Per block: variable number, kind, values.
-  struct Block {
-    int variable = 0;
-    int kind = 0;
-    std::vector<double> values;
-  };
-  std::vector<Block> blocks;
-};
+using RunRecord = DataRecord;
 
 struct RunFiles {
   std::string out;           // standard output of the constructor, Run and the destructor
