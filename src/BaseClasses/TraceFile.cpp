@@ -1,8 +1,10 @@
 #include "BaseClasses/TraceFile.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <new>
@@ -31,18 +33,21 @@ int Traceprintf(int level, const char* format, ...) {
   return 0;
 }
 
-void ReportUnopenableTraceFile(const char* fname) {
+void ReportUnopenableTraceFile(const char* fname, int reason) {
   std::cout.flush();
-  std::cerr << "ERROR: Unable to open trace file " << fname << std::endl;
+  std::cerr << "ERROR: Unable to open trace file " << fname;
+  if (reason != 0) std::cerr << ": " << std::strerror(reason);
+  std::cerr << std::endl;
 }
 
 TraceFile::TraceFile() : TraceLevel(1), tracefileout(nullptr), ownedStream(nullptr) { ::TraceLevel = 1; }
 
 TraceFile::TraceFile(const char* fname) : TraceLevel(0), tracefileout(nullptr), ownedStream(nullptr) {
+  errno = 0;
   std::ofstream* file = new (std::nothrow) std::ofstream(fname, std::ios::out | std::ios::trunc);
   if (file == nullptr) MemoryAllocationError();
   if (!file->is_open()) {
-    ReportUnopenableTraceFile(fname);
+    ReportUnopenableTraceFile(fname, errno);
     delete file;
     std::exit(1);
   }

@@ -23,8 +23,9 @@ int Traceprintf(int level, const char* format, ...)
 #endif
     ;
 
-// "ERROR: Unable to open trace file <fname>" on standard error.
-void ReportUnopenableTraceFile(const char* fname);
+// "ERROR: Unable to open trace file <fname>: <reason>" on standard error
+// (the reason, an errno value, is left out when it is 0).
+void ReportUnopenableTraceFile(const char* fname, int reason);
 
 // A trace sink. The base writes nothing; derived sinks write what each call
 // means in their format. The engine talks to one TraceFileContainer, which

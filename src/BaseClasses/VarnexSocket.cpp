@@ -77,7 +77,7 @@ bool VarnexSocket::Listen(int queueSize) {
 bool VarnexSocket::Select(int millisec_timeout) {
   _lastCallFailed = false;
   // A stop signal ends the wait (for a manager's connection or command) at
-  // once; the run then stops at its next boundary.
+  // once; the run then stops before its next firing.
   int r = platform::SocketWaitReadable(_socket, millisec_timeout, true);
   if (r > 0) return true;
   if (r < 0) {

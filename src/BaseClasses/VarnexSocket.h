@@ -29,8 +29,9 @@ class VarnexSocket {
   // Accepts one pending connection into ret; on failure ret holds none.
   bool Accept(VarnexSocket& ret);
   // Sends all n bytes (short sends continued, never SIGPIPE); n, or -1 when
-  // the connection failed or stayed blocked for SendTimeoutMs. The first
-  // failure marks the link dead: every later send fails at once.
+  // the connection failed, stayed blocked for SendTimeoutMs or would have
+  // to wait after a stop signal. The first failure marks the link dead:
+  // every later send fails at once.
   int Send(const char* buffer, int n);
   int Recv(char* buffer, int n);
   // Receives until n bytes have arrived, the peer closes or a receive fails;

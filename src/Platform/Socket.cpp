@@ -8,6 +8,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -95,11 +96,22 @@ int SocketSendAll(int fd, const char* bytes, int n, int timeoutMs) {
         errno = ETIMEDOUT;
         return -1;
       }
+      // A stop signal gives the send up rather than wait for a peer that
+      // reads nothing: it is looked for with the signals held back, and
+      // the wait lets them in, so one that comes in between still ends it.
+      StopSignalsHeld held;
+      if (held.Stop() != 0) {
+        errno = EINTR;
+        return -1;
+      }
       pollfd p;
       p.fd = fd;
       p.events = POLLOUT;
       p.revents = 0;
-      int w = ::poll(&p, 1, static_cast<int>(left));
+      timespec wait;
+      wait.tv_sec = static_cast<time_t>(left / 1000);
+      wait.tv_nsec = static_cast<long>(left % 1000) * 1000000;
+      int w = ::ppoll(&p, 1, &wait, &held.Before());
       if (w < 0 && errno != EINTR) return -1;
       continue;
     }

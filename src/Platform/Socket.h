@@ -31,7 +31,9 @@ int SocketWaitReadable(int fd, int timeoutMs, bool endOnStopSignal = false);
 // Accepts one pending connection; the peer's address is dropped.
 int SocketAccept(int fd);
 // Sends all n bytes, continuing short sends, never raising SIGPIPE. Fails
-// when the connection fails or no byte can go for timeoutMs. Returns n or -1.
+// when the connection fails or no byte can go for timeoutMs, and (errno
+// EINTR) when it would have to wait after a stop signal (StopSignals.h).
+// Returns n or -1.
 int SocketSendAll(int fd, const char* bytes, int n, int timeoutMs);
 // One receive of at most n bytes: the count, 0 when the peer has closed the
 // connection, -1 on failure.

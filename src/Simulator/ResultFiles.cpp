@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <optional>
 
 #include "BaseClasses/StandardErrors.h"
 #include "Platform/StagedFile.h"
@@ -14,27 +15,40 @@
 
 const char* const VarnexVersionText = "Version 2.5";
 
-namespace {
-
-// Opens a result stream on path, truncating it; a failure is reported under
-// the name the user gave.
-std::ofstream* OpenStream(const char* path, bool binary, const char* kind, const char* shownName) {
-  std::ios::openmode mode = std::ios::out | std::ios::trunc;
-  if (binary) mode |= std::ios::binary;
+std::ofstream* OpenOutputStream(const char* path, std::ios::openmode mode, bool startUp) {
+  std::optional<StopSignalsInterrupt> interruptible;
+  if (startUp) {
+    interruptible.emplace();
+    if (int sig = StopSignalReceived()) std::exit(128 + sig);
+  }
   errno = 0;
-  std::ofstream* file = new (std::nothrow) std::ofstream(path, mode);
+  std::ofstream* file = new (std::nothrow) std::ofstream(path, mode | std::ios::out | std::ios::trunc);
   if (file == nullptr) MemoryAllocationError();
   if (file->is_open()) return file;
   int reason = errno;
   delete file;
-  ReportUncreatableResultFile(kind, shownName, reason);
+  if (startUp && reason == EINTR) {
+    if (int sig = StopSignalReceived()) std::exit(128 + sig);
+  }
+  errno = reason;
   return nullptr;
+}
+
+namespace {
+
+// Opens a result stream on path, truncating it; a failure is reported under
+// the name the user gave.
+std::ofstream* OpenStream(const char* path, bool binary, const char* kind, const char* shownName,
+                          bool startUp) {
+  std::ofstream* file = OpenOutputStream(path, binary ? std::ios::binary : std::ios::out, startUp);
+  if (file == nullptr) ReportUncreatableResultFile(kind, shownName, errno);
+  return file;
 }
 
 }  // namespace
 
 std::ofstream* OpenResultFile(const char* filename, bool binary, const char* kind) {
-  return OpenStream(filename, binary, kind, filename);
+  return OpenStream(filename, binary, kind, filename, false);
 }
 
 void ReportUncreatableResultFile(const char* kind, const char* filename, int reason) {
@@ -226,9 +240,13 @@ void StartUpFiles::Open() {
 }
 
 void StartUpFiles::Publish() {
-  // Stopped before the run started: no file takes its name (the temporary
-  // files go at exit).
-  if (int sig = StopSignalReceived()) std::exit(128 + sig);
+  // The files take their names all or none: a stop signal that comes
+  // during the renames waits until they are done (a second one would
+  // otherwise end the process between two of them), and one that came
+  // before, handled or held back, ends the start-up with no file renamed
+  // (the temporary files go at exit).
+  StopSignalsHeld held;
+  if (int sig = held.Stop()) std::exit(128 + sig);
   for (auto& e : _entries) {
     int reason = e->file.Publish();
     if (reason == 0) continue;
@@ -243,7 +261,7 @@ void AddResultFiles(SimulatorClass& sim, StartUpFiles& files) {
   // rewritten in place) ends the start-up.
   auto opener = [&sim](const char* kind, const char* name, bool binary, std::ofstream** stream) {
     return [&sim, kind, name, binary, stream](const char* path) {
-      std::ofstream* s = OpenStream(path, binary, kind, name);
+      std::ofstream* s = OpenStream(path, binary, kind, name, true);
       if (s == nullptr) return false;
       *stream = s;
       if (binary) {

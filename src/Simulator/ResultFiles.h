@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
+#include <ios>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +22,13 @@ constexpr int BinFileVersion = 1;
 constexpr int BinFileHeaderSize = 256;
 // The program version both headers show.
 extern const char* const VarnexVersionText;
+
+// Opens an output stream on path, truncating it (mode adds to that, such as
+// std::ios::binary); null on failure, with the reason in errno. At start-up
+// (`startUp`) a stop signal (StopSignals.h) ends the process, with status
+// 128 + its number and no message, when it came before the open or cut
+// short one that waits (a FIFO's, for a reader that may never come).
+std::ofstream* OpenOutputStream(const char* path, std::ios::openmode mode, bool startUp);
 
 // Opens a result file for writing, truncating it. On failure writes
 // "ERROR: Unable to create <kind> result file <name>" (and the reason when

@@ -7,6 +7,7 @@
 #include "BaseClasses/TraceFileContainer.h"
 #include "Performance_Variables/PVModel.h"
 #include "Platform/Checks.h"
+#include "Platform/StopSignals.h"
 #include "Simulator/Event.h"
 #include "Simulator/EventList.h"
 #include "Simulator/PAddress.h"
@@ -76,17 +77,27 @@ bool SimulatorClass::SimStep() {
   return trace->getNumTraceFiles() != 0 ? step<true>(*this) : step<false>(*this);
 }
 
-// The terminating run's loop when no state is printed between firings: the
-// step is inlined here, which saves a call and its register saves at every
-// firing.
-[[gnu::flatten]] void SimulatorClass::SimStepsUntil(double stop) {
-  if (trace->getNumTraceFiles() != 0) {
-    while (stop >= CurrentTime)
-      if (!step<true>(*this)) break;
-  } else {
-    while (stop >= CurrentTime)
+// The terminating run's loop: the step is inlined here, which saves a call
+// and its register saves at every firing. A stop is looked for before every
+// firing; without a trace sink only a stop signal can end the run, and its
+// flag is read as it stands at each firing.
+[[gnu::flatten]] bool SimulatorClass::SimStepsUntil(double stop) {
+  if (trace->getNumTraceFiles() == 0) {
+    while (stop >= CurrentTime) {
+      // Tested as > 0 (a signal's number is positive): the compiler then
+      // keeps no copy of the value for later use.
+      if (__builtin_expect(StopSignalReceived() > 0, 0)) return false;
       if (!step<false>(*this)) break;
+    }
+    return true;
   }
+  bool printStates = trace->getTraceLevel() > 2;
+  while (stop >= CurrentTime) {
+    if (StopRequested()) return false;
+    if (!step<true>(*this)) break;
+    if (printStates) trace->printState();
+  }
+  return true;
 }
 
 // The steady-state step differs only in leaving the affects cursor to the

@@ -115,12 +115,9 @@ void ReportUnwrittenTraceFile(const std::string& name) {
 // The stream of a trace file on path (the staged file or the name itself);
 // a failure is reported under the name.
 std::ofstream* OpenTraceStream(const char* path, const std::string& name) {
-  std::ofstream* file = new (std::nothrow) std::ofstream(path, std::ios::out | std::ios::trunc);
-  if (file == nullptr) MemoryAllocationError();
-  if (file->is_open()) return file;
-  delete file;
-  ReportUnopenableTraceFile(name.c_str());
-  return nullptr;
+  std::ofstream* file = OpenOutputStream(path, std::ios::out, true);
+  if (file == nullptr) ReportUnopenableTraceFile(name.c_str(), errno);
+  return file;
 }
 
 }  // namespace
@@ -152,7 +149,7 @@ void SimulatorClass::OpenOutputFiles() {
     };
   };
   auto refusal = [](const std::string& name) {
-    return [name](int) { ReportUnopenableTraceFile(name.c_str()); };
+    return [name](int reason) { ReportUnopenableTraceFile(name.c_str(), reason); };
   };
   if (traceFiles && EnableVarnexTrace) {
     files.Add("trace", textName.c_str(),
@@ -228,8 +225,10 @@ SimulatorClass::SimulatorClass(int argc, char** argv) {
   if (TraceFilename != nullptr) {
     for (const std::string* name : {EnableVarnexTrace ? &traceText : nullptr,
                                     EnableXMLTrace ? &traceXMLName : nullptr}) {
-      if (name == nullptr || ProbeWritableFile(name->c_str()) == 0) continue;
-      ReportUnopenableTraceFile(name->c_str());
+      if (name == nullptr) continue;
+      int reason = ProbeWritableFile(name->c_str());
+      if (reason == 0) continue;
+      ReportUnopenableTraceFile(name->c_str(), reason);
       std::exit(1);
     }
   }
@@ -391,9 +390,8 @@ void SimulatorClass::Run() {
 
   // 3. The binary file's header shows the final count, and the CSV file
   // gets its closing line here rather than at tear-down: both files are
-  // complete before the closing lines go to standard output, so a reader of
-  // standard output that has gone away (SIGPIPE) cannot cost them their
-  // ends, and a failed end is known before anything says the run went well.
+  // complete before the closing lines go to standard output, and a failed
+  // end is known before anything says the run went well.
   bool binWritten = true;
   if (FileBin != nullptr) {
     CloseBinFile(*FileBin);

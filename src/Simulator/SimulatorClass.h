@@ -69,10 +69,11 @@ class SimulatorClass {
   // header, and only then gives each its name: a refusal on the way costs no
   // existing file its contents. With -w once the manager is connected.
   void OpenOutputFiles();
-  // True once the run must end at its next replication or batch boundary: a
-  // stop signal came (SIGINT, SIGTERM) or a trace stopped taking lines. (A
-  // result file that stops taking data finishes the run in the output pass
-  // itself.)
+  // True once the run must end before its next firing: a stop signal came
+  // (SIGINT, SIGTERM) or a trace stopped taking lines. The replication or
+  // batch in progress is then abandoned and every report made is written.
+  // (A result file that stops taking data finishes the run in the output
+  // pass itself.)
   bool StopRequested() const;
   // A trace sink's stream stopped taking lines.
   bool TraceWriteFailed() const;
@@ -87,8 +88,10 @@ class SimulatorClass {
 
   // ---- simulation step ----
   bool SimStep();
-  // SimStep while the next event is due at or before `stop` and there is one.
-  void SimStepsUntil(double stop);
+  // SimStep while the next event is due at or before `stop` and there is
+  // one, the state printed after each firing above trace level 2. False when
+  // a stop (StopRequested) came before a firing: the steps end there.
+  bool SimStepsUntil(double stop);
   bool SimStepSS();
   short GenerateInitialEnabledList();
   short GenerateCompleteEventList();

@@ -121,6 +121,7 @@ void SimulatorClass::SteadyStateSimulation() {
   if (trace->getTraceLevel() > 0) trace->printInitialState();
 
   bool measuring = numSteadyState > 0;
+  bool stopped = false;
   std::pair<int, int> least;
   while (SimControl == 0) {
     if (measuring) {
@@ -129,8 +130,12 @@ void SimulatorClass::SteadyStateSimulation() {
       CompletedBatches->Earliest(least);
       if (MaxNumOfBatches > 0 && least.first >= MaxNumOfBatches) Finish(SimControl);
     }
-    // Without batches every step is a boundary.
-    if (!measuring && StopRequested()) Finish(SimControl);
+    // A stop (see StopRequested) ends the run before the next firing; the
+    // batches in progress are abandoned.
+    if (StopRequested()) {
+      stopped = true;
+      break;
+    }
     if (!SimStepSS()) {
       Finish(SimControl);
       std::cout << AbsorbingStateLine << std::endl;
@@ -139,7 +144,20 @@ void SimulatorClass::SteadyStateSimulation() {
     if (trace->getTraceLevel() > 2) trace->printState();
   }
 
-  SendSSResults(ResultCounters, ResultSqrCounters);
+  if (!stopped) {
+    SendSSResults(ResultCounters, ResultSqrCounters);
+  } else {
+    // Every batch closed is written, held reports too: a finishing run
+    // holds nothing back. Without a batch closed since the last report
+    // the held ones go out alone, with no empty record after them.
+    Finish(SimControl);
+    bool pending = false;
+    for (int j = 0; j < NumPVs; j++) pending = pending || ResultCounters[j] > 0;
+    if (pending)
+      SendSSResults(ResultCounters, ResultSqrCounters);
+    else
+      OutputThreadFunc();
+  }
 
   delete StopTimes;
   StopTimes = nullptr;
@@ -158,7 +176,14 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** ThePVList, 
                                            int* ResultSqrCounters) {
   std::pair<double, int> next;
   StopTimes->Earliest(next);
+  bool closedAny = false;
+  double closedAt = 0.0;
   while (CurrentTime >= next.first) {
+    // A run that must end (see StopRequested) closes the other boundaries
+    // of the time just closed and no later one: an event far ahead cannot
+    // keep it closing batches, and which batches are closed does not depend
+    // on how the heap orders equal times.
+    if ((!closedAny || next.first != closedAt) && StopRequested()) return;
     int j = next.second;
     PerformanceVariableNode* node = ThePVList[j];
     int count = CompletedBatches->getElement(j);
@@ -184,10 +209,8 @@ void SimulatorClass::CheckCompletedBatches(PerformanceVariableNode** ThePVList, 
     // any number of a short window's batches).
     CompletedBatches->ModifyKey(j, count < INT_MAX ? count + 1 : count);
     trace->newBatch();
-    // A run that must end (see StopRequested) ends at this boundary: the
-    // step about to fire is its last, and the final report holds every
-    // batch closed so far.
-    if (StopRequested()) Finish(SimControl);
+    closedAny = true;
+    closedAt = boundary;
     // A window that no longer moves (its end too large for the batch size
     // to change it) would make this boundary come back for ever.
     if (!(node->Stop > boundary)) {

@@ -59,6 +59,17 @@ void SimulatorClass::TerminatingSimulation() {
   PerformanceVariableNode** nodes = TheModel->PerformanceVariableList;
   // Slot of the next observation in the report packets; below ReportSize.
   vlong replication = 0;
+  // Queues the report of the replications stored since the last one; it
+  // may be written at once or held back (see CheckReportSize).
+  auto report = [&]() {
+    for (int j = 0; j < NumPVs; j++) {
+      CurPacket->SetNumObs(j, replication);
+      CurSqrPacket->SetNumObs(j, replication);
+    }
+    CPUSeconds = _cpuTimer->GetTime();
+    CheckReportSize(CPUSeconds);
+    replication = 0;
+  };
 
   while (SimControl == 0) {
     CurrentTime = 0.0;
@@ -81,13 +92,17 @@ void SimulatorClass::TerminatingSimulation() {
     if (NextEvent != nullptr) {
       CurrentTime = (*NextEvent)->exec_time;
       CurrAction = (*NextEvent)->action_ptr;
-      if (trace->getTraceLevel() > 2) {
-        while (stop >= CurrentTime) {
-          if (!SimStep()) break;
-          trace->printState();
-        }
-      } else {
-        SimStepsUntil(stop);
+      if (!SimStepsUntil(stop)) {
+        // Stopped (see StopRequested) before a firing: the replication is
+        // abandoned, its firings counted but no observation made of it.
+        // Every report made so far is written, held ones too: a finishing
+        // run holds nothing back.
+        SimControl = 1;
+        if (replication > 0)
+          report();
+        else
+          OutputThreadFunc();
+        break;
       }
     }
 
@@ -101,26 +116,18 @@ void SimulatorClass::TerminatingSimulation() {
     replication++;
     BatchRuns++;
 
-    bool report = (replication == ReportSize);
+    bool full = (replication == ReportSize);
     if (MaxNumOfBatches > 0 && BatchRuns >= MaxNumOfBatches) {
       SimControl = 1;
-      report = true;
+      full = true;
     }
-    // A run that must end (see StopRequested) ends here, with every report
-    // it has made written.
+    // A stop that came during the replication's last firing ends the run
+    // here, with this replication in its last report.
     if (SimControl == 0 && StopRequested()) {
       SimControl = 1;
-      report = true;
+      full = true;
     }
-    if (report) {
-      for (int j = 0; j < NumPVs; j++) {
-        CurPacket->SetNumObs(j, replication);
-        CurSqrPacket->SetNumObs(j, replication);
-      }
-      CPUSeconds = _cpuTimer->GetTime();
-      CheckReportSize(CPUSeconds);
-      replication = 0;
-    }
+    if (full) report();
 
     // Only the composed model's part of the state is put back; the reward
     // model starts afresh from its placeholder action.

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <new>
 
@@ -23,9 +24,12 @@ int main(int argc, char** argv) {
   // Started with standard output closed, the first result file opened would
   // take its place and get the status lines.
   OccupyClosedStandardStreams();
-  // From here on SIGINT and SIGTERM stop the run at a boundary, with
-  // complete files.
+  // From here on SIGINT and SIGTERM stop the run before its next firing,
+  // with complete files.
   InstallStopSignalHandlers();
+  // A reader that has gone (`| head`) makes a write fail like any other
+  // (EPIPE) instead of ending the process before its files are closed.
+  std::signal(SIGPIPE, SIG_IGN);
   // An allocation that fails anywhere ends the program with the framework's
   // allocation report and status 1.
   try {

@@ -58,7 +58,7 @@ TEST(TraceCli, UnopenableTraceFileEndsBeforeAnyRun) {
   std::string dir = MakeTempDir();
   GpusimResult r = RunGpusim({"-N", "1", "-m", "-f", "missing-dir/run"}, dir);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("ERROR: Unable to open trace file missing-dir/run.txt\n"), std::string::npos);
+  EXPECT_NE(r.err.find("ERROR: Unable to open trace file missing-dir/run.txt: No such file or directory\n"), std::string::npos);
   EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos);
 }
 

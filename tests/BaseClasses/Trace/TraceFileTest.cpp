@@ -188,7 +188,7 @@ TEST_F(TraceFixture, TraceFileIsFlushedLineByLine) {
 
 TEST(TraceFileOpen, UnopenableFileEndsTheProcess) {
   EXPECT_EXIT(TraceFileVarnex("/nonexistent-dir/trace.txt"), ::testing::ExitedWithCode(1),
-              "ERROR: Unable to open trace file /nonexistent-dir/trace.txt");
+              "ERROR: Unable to open trace file /nonexistent-dir/trace.txt: No such file or directory\n");
 }
 
 TEST(TraceFileBase, DefaultsWriteNothing) {

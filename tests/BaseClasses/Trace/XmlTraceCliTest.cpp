@@ -148,7 +148,7 @@ TEST(XmlTraceCli, StartUpRefusalsLeaveExistingTraceFilesAlone) {
     std::string err;
   } cases[] = {
       {"model refused", {"-O", "s:size:12"}, false, "ERROR: COMPUTE_UNIT cannot be built"},
-      {"XML file unopenable", {}, true, "ERROR: Unable to open trace file run.xml\n"},
+      {"XML file unopenable", {}, true, "ERROR: Unable to open trace file run.xml: Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,7 +177,7 @@ TEST(XmlTraceCli, UnopenableXmlTraceFileEndsBeforeAnyRun) {
   std::string dir = MakeTempDir();
   GpusimResult r = RunGpusim({"-N", "1", "-x", "-f", "missing-dir/run"}, dir);
   EXPECT_EQ(1, r.status);
-  EXPECT_EQ("ERROR: Unable to open trace file missing-dir/run.xml\n", r.err);
+  EXPECT_EQ("ERROR: Unable to open trace file missing-dir/run.xml: No such file or directory\n", r.err);
   EXPECT_FALSE(Contains(r.out, "Preparing to run"));
 }
 

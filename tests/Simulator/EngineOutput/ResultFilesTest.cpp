@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 
 #include "Simulator/DataMessage.h"
 #include "Simulator/DataPacket.h"
+#include "Platform/StopSignals.h"
 #include "Simulator/GpusimProcess.h"
 #include "Simulator/ResultFiles.h"
 #include "Simulator/SimulatorClass.h"
@@ -262,4 +265,32 @@ TEST(DataMessage, LargeReportsGoOutInBoundedPiecesOfTheSameBytes) {
   for (std::size_t n : pieces.sizes) EXPECT_LE(n, DataMessagePieceBytes);
   // The encoder's value of 0.5 at slot 1 of variable 0: after the head and a block head.
   EXPECT_EQ(Hex(whole.data() + 9 + 7 + 8, 8), "C0 1A 00 00 00 00 00 00");
+}
+
+// A stop signal that came during the start-up and is still held back when
+// its files are to take their names ends the start-up with none renamed
+// (status 128 + the signal number; the temporary files go with the
+// process): the names are taken all or none.
+TEST(StartUpFilesDeathTest, AStopSignalHeldBackAtPublishingRenamesNothing) {
+  std::string dir = MakeTempDir();
+  const std::vector<std::string> names = {dir + "/a.csv", dir + "/b.bin"};
+  for (const std::string& name : names) std::ofstream(name) << "previous\n";
+  auto run = [&names]() {
+    InstallStopSignalHandlers();
+    StartUpFiles files;
+    for (const std::string& name : names)
+      files.Add("CSV", name.c_str(), [](const char* path) { return bool(std::ofstream(path) << "new\n"); });
+    files.Open();
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    raise(SIGTERM);  // waits, unhandled
+    files.Publish();
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(), testing::ExitedWithCode(128 + SIGTERM), "");
+  for (const std::string& name : names) EXPECT_EQ(ReadFile(name), "previous\n") << name;
+  for (const std::string& name : names) std::remove(name.c_str());
+  EXPECT_EQ(rmdir(dir.c_str()), 0) << "a temporary file was left behind";
 }

@@ -407,6 +407,46 @@ TEST(ManagerLink, AManagerThatDisconnectsStopsTheRunWithCompleteFiles) {
   }
 }
 
+namespace {
+
+// Waits (up to timeoutMs) until process pid sleeps, as it does in a send
+// that waits for the manager to read; false when it never did.
+bool SleepsWithin(pid_t pid, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 5) {
+    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t after = stat.rfind(')');
+    if (after != std::string::npos && after + 2 < stat.size() && stat[after + 2] == 'S') return true;
+    usleep(5000);
+  }
+  return false;
+}
+
+}  // namespace
+
+// A stop signal while a send waits on a manager that reads nothing gives
+// the send up: the link ends without an ERROR line, every report made is in
+// the result files, and the status is 128 + the signal number, long before
+// the send's own limit of 60 s.
+TEST(ManagerLink, AStopSignalEndsASendToAManagerThatReadsNothing) {
+  std::string dir = MakeTempDir();
+  // No -N: only the stop ends this run.
+  ScriptedManager m({"-n", "1000", "-a", "out.csv", "-b", "out.bin"}, dir, "0", 40);
+  ASSERT_GT(m.WaitForPort(), 0);
+  ASSERT_TRUE(m.Connect());
+  // Reports are made (the binary file has a record) and the connection is
+  // full: the simulator sleeps in its send.
+  std::string bin;
+  for (int tries = 0; tries < 3000 && (bin = ReadFile(dir + "/out.bin")).size() <= 256; tries++)
+    usleep(10000);
+  ASSERT_GT(bin.size(), 256u);
+  ASSERT_TRUE(SleepsWithin(m.Pid(), 30000));
+  kill(m.Pid(), SIGTERM);
+  EXPECT_EQ(128 + SIGTERM, m.Wait());
+  EXPECT_EQ("", m.Err());
+  ExpectCompleteFiles(dir, "out.csv", "out.bin");
+  EXPECT_GT(ReadCsv(dir + "/out.csv").batches, 0);
+}
+
 TEST(ManagerLink, ABusyPortIsPassedOverForTheNextOne) {
   int busy = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};

@@ -2,13 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -160,9 +163,9 @@ TEST(DanglingLinks, ResultFilesCreateTheTargetAndOneFileIsSeenThroughThem) {
   }
 }
 
-// The result files are complete before the closing lines go to standard
-// output: a reader of standard output that has gone (`| grep -q Preparing`)
-// ends the process at its next line, and the files have their ends.
+// A reader of standard output that has gone (`| grep -q Preparing`) costs
+// nothing but the lines it would have read: the run goes on to its end, the
+// files have their ends, and the status is 0.
 TEST(ClosingOrder, FilesAreCompleteBeforeStandardOutputGetsItsLastLines) {
   std::string dir = MakeTempDir();
   Launch launch;
@@ -171,7 +174,8 @@ TEST(ClosingOrder, FilesAreCompleteBeforeStandardOutputGetsItsLastLines) {
   launch.stdoutPipe = true;
   launch.closePipeAfter = "Preparing to run";
   Outcome r = Start(launch);
-  EXPECT_EQ(r.signal, SIGPIPE) << r.status << r.err;
+  EXPECT_EQ(r.status, 0) << r.signal << r.err;
+  EXPECT_EQ(r.err, "SIMULATOR::MAIN()-GOOD EXIT\n");
   std::string csv = ReadFile(dir + "/p.csv");
   const std::string closing = "#META_DATA,BATCHES=50000\n";
   ASSERT_GE(csv.size(), closing.size());
@@ -255,12 +259,13 @@ TEST(ReportMemory, PeakStaysAtOneReportAcrossSeveralReports) {
 
 namespace {
 
-// Reads a FIFO to its end on a thread of its own, as `cat fifo` would.
+// Reads a FIFO to its end on a thread of its own, as `cat fifo` would, or
+// closes it once it has `keep` bytes, as `head -c` would.
 class FifoReader {
  public:
-  explicit FifoReader(const std::string& path) : _path(path) {
+  explicit FifoReader(const std::string& path, std::size_t keep = std::string::npos) : _path(path) {
     if (mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
-    _thread = std::thread([this]() {
+    _thread = std::thread([this, keep]() {
       int fd = open(_path.c_str(), O_RDONLY);
       if (fd < 0) {
         _done = true;
@@ -268,7 +273,8 @@ class FifoReader {
       }
       char buffer[4096];
       ssize_t n;
-      while ((n = read(fd, buffer, sizeof buffer)) > 0) _text.append(buffer, static_cast<std::size_t>(n));
+      while (_text.size() < keep && (n = read(fd, buffer, sizeof buffer)) > 0)
+        _text.append(buffer, static_cast<std::size_t>(n));
       close(fd);
       _done = true;
     });
@@ -442,10 +448,10 @@ Records ReadRecords(const std::string& bin) {
 
 // The first write that fails (a file size limit, as on a full disk), to a
 // result file or to a trace in a file or on standard output, ends the run
-// at the end of the replication or batch in progress: one line names the
-// output, no GOOD EXIT, status 1, long before the -N limit or, without one,
-// at all. The binary header counts only the records that are all there.
-TEST(WriteFailure, EndsTheRunAtTheNextBoundary) {
+// where it is noticed: one line names the output, no GOOD EXIT, status 1,
+// long before the -N limit or, without one, at all. The binary header
+// counts only the records that are all there.
+TEST(WriteFailure, EndsTheRunWhereItIsNoticed) {
   struct Case {
     std::vector<std::string> args;
     long long limit;
@@ -496,6 +502,79 @@ TEST(WriteFailure, EndsTheRunAtTheNextBoundary) {
 
 namespace {
 
+// Observation lines of a CSV file, and its closing line's count (-1: no
+// closing line at the end).
+struct CsvCounts {
+  long long observations = 0;
+  long long batches = -1;
+};
+
+CsvCounts CountCsv(const std::string& csv) {
+  CsvCounts c;
+  std::size_t at = 0;
+  while (at < csv.size()) {
+    std::size_t end = csv.find('\n', at);
+    if (end == std::string::npos) break;
+    std::string line = csv.substr(at, end - at);
+    if (line.rfind("#META_DATA,BATCHES=", 0) == 0 && end + 1 == csv.size())
+      c.batches = std::stoll(line.substr(19));
+    else if (!line.empty() && line[0] != '#')
+      c.observations++;
+    at = end + 1;
+  }
+  return c;
+}
+
+}  // namespace
+
+// A reader that goes away (`| head`, a FIFO's reader closing it) makes the
+// next write to that output fail like any other failed write, never end
+// the process: the trace on standard output, or a result file on a pipe.
+// The run ends with the output's line and status 1, every other file
+// complete.
+TEST(WriteFailure, APipeClosedByItsReaderIsAFailedWrite) {
+  struct Case {
+    std::vector<std::string> args;
+    bool traceOnStandardOutput;  // else the CSV file is the FIFO "fifo"
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"-N", "0", "-m", "-a", "k.csv"}, true,
+       "ERROR: Writing the trace to standard output failed; the trace is incomplete\n"},
+      {{"-N", "0", "-n", "5", "-a", "fifo", "-b", "k.bin"}, false,
+       "ERROR: Writing the CSV result file fifo failed; the file is incomplete\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::string dir = MakeTempDir();
+    Launch launch;
+    launch.args = c.args;
+    launch.dir = dir;
+    launch.timeoutSeconds = 60;
+    launch.stdoutPipe = c.traceOnStandardOutput;
+    launch.closePipeAfter = "#### Firing";
+    std::unique_ptr<FifoReader> reader;
+    if (!c.traceOnStandardOutput) reader.reset(new FifoReader(dir + "/fifo", 300));
+    Outcome r = Start(launch);
+    if (reader) reader->Finish();
+    EXPECT_EQ(r.status, 1) << r.signal;
+    EXPECT_EQ(r.err, c.err);
+    if (c.traceOnStandardOutput) {
+      CsvCounts csv = CountCsv(ReadFile(dir + "/k.csv"));
+      EXPECT_EQ(csv.observations, 12 * csv.batches);
+    } else {
+      EXPECT_NE(r.out.find("Actions fired: "), std::string::npos) << r.out;
+      std::string bin = ReadFile(dir + "/k.bin");
+      Records records = ReadRecords(bin);
+      EXPECT_FALSE(records.torn);
+      EXPECT_GT(records.observations, 0);
+      EXPECT_EQ(HeaderBatches(bin), records.observations);
+    }
+  }
+}
+
+namespace {
+
 std::size_t FileSize(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? static_cast<std::size_t>(st.st_size) : 0;
@@ -503,14 +582,21 @@ std::size_t FileSize(const std::string& path) {
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
+long long Count(const std::string& text, const std::string& part) {
+  long long n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
 }  // namespace
 
 // A run without -N ends only when stopped from outside. SIGINT or SIGTERM
-// lets it finish the replication in progress and write every report it
-// made, held ones too: the CSV file gets its closing line, the binary header
-// counts exactly the records present, every replication fired (56 firings
-// each) is in both files, the closing lines are printed, and the status is
-// 128 + the signal number, without GOOD EXIT.
+// ends it before its next firing and lets it write every report it made,
+// held ones too: the CSV file gets its closing line, the binary header
+// counts exactly the records present, every replication completed (56
+// firings each) is in both files and the one in progress, abandoned, in
+// neither; the closing lines are printed, and the status is 128 + the
+// signal number, without GOOD EXIT.
 TEST(StopSignal, TheRunFinishesWithEveryReportWritten) {
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig);
@@ -534,7 +620,8 @@ TEST(StopSignal, TheRunFinishesWithEveryReportWritten) {
     long long batches = HeaderBatches(bin);
     EXPECT_GT(batches, 0);
     EXPECT_EQ(records.observations, batches);
-    EXPECT_EQ(ActionsFired(r.out), 56 * batches);
+    EXPECT_GE(ActionsFired(r.out), 56 * batches);
+    EXPECT_LE(ActionsFired(r.out), 56 * batches + 55);
     std::string csv = ReadFile(dir + "/r.csv");
     const std::string closing = "#META_DATA,BATCHES=" + std::to_string(batches) + "\n";
     ASSERT_GE(csv.size(), closing.size());
@@ -570,28 +657,146 @@ TEST(StopSignal, AKilledRunsHeaderCountsOnlyCompleteRecords) {
 }
 
 // A second signal ends the process at once, by that signal: here during a
-// start-up that waits for a FIFO's reader, with the CSV file staged. The
-// staged file goes with it and the earlier file keeps its contents.
+// start-up that waits on a write, the XML trace's header to a FIFO whose
+// reader reads nothing (a header larger than the pipe holds), with the CSV
+// file staged. The staged file goes with it and the earlier file keeps its
+// contents.
 TEST(StopSignal, ASecondSignalEndsTheProcessAtOnce) {
   std::string dir = MakeTempDir();
   Write(dir + "/keep.csv", "previous results\n");
-  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((dir + "/tr.xml").c_str(), 0644), 0);
   std::vector<std::string> before = Names(dir);
+  int reader = open((dir + "/tr.xml").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   Launch launch;
-  launch.args = {"-N", "2", "-a", "keep.csv", "-b", "fifo"};
+  launch.args = {"-N", "2", "-a", "keep.csv", "-x", "-f", "tr", "-O", "s:size:32767"};
   launch.dir = dir;
   launch.timeoutSeconds = 60;
-  // The staged CSV file is there: the start-up waits for the FIFO.
-  launch.signalWhen = [&dir]() {
-    for (const std::string& name : Names(dir))
-      if (name.rfind(".keep.csv.", 0) == 0) return true;
-    return false;
+  // The header has begun to arrive: the FIFO is open, the CSV file staged.
+  launch.signalWhen = [reader]() {
+    pollfd p;
+    p.fd = reader;
+    p.events = POLLIN;
+    p.revents = 0;
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN) != 0;
   };
   launch.signals = {SIGTERM, SIGINT};
   Outcome r = Start(launch);
+  close(reader);
   EXPECT_EQ(r.signal, SIGINT) << r.status << r.err;
   EXPECT_EQ(ReadFile(dir + "/keep.csv"), "previous results\n");
   EXPECT_EQ(Names(dir), before);
+}
+
+// One SIGINT or SIGTERM ends a start-up that waits for a FIFO's reader (a
+// result file or the trace file that is a FIFO nobody opens): nothing on
+// standard error, the staged files removed, earlier files untouched, status
+// 128 + the signal number.
+TEST(StopSignal, EndsAStartUpWaitingForAFifosReader) {
+  struct Case {
+    std::vector<std::string> args;  // "fifo" and "t.txt" are FIFOs
+    int sig;
+  };
+  const std::vector<Case> cases = {
+      {{"-a", "fifo"}, SIGTERM},
+      {{"-a", "keep.csv", "-b", "fifo"}, SIGTERM},
+      {{"-a", "keep.csv", "-m", "-f", "t"}, SIGINT},
+  };
+  for (const Case& c : cases) {
+    std::string trace;
+    for (const std::string& a : c.args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    std::string dir = MakeTempDir();
+    Write(dir + "/keep.csv", "previous results\n");
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir + "/t.txt").c_str(), 0644), 0);
+    std::vector<std::string> before = Names(dir);
+    Launch launch;
+    launch.args = {"-N", "2"};
+    launch.args.insert(launch.args.end(), c.args.begin(), c.args.end());
+    launch.dir = dir;
+    launch.timeoutSeconds = 30;
+    // The options are echoed: the handlers are in place.
+    launch.signalWhen = [&dir]() { return !ReadFile(dir + "/.stdout").empty(); };
+    launch.signals = {c.sig};
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 128 + c.sig) << r.signal;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir + "/keep.csv"), "previous results\n");
+    EXPECT_EQ(Names(dir), before);
+  }
+}
+
+// One stop signal ends a replication however long it is (a large compute
+// unit, each firing traced with the whole state): the replication in
+// progress is abandoned, so the CSV file holds no observation and says
+// BATCHES=0, the trace has no batch mark for it, and every firing counted
+// was traced. Without the stop the replication would take minutes.
+TEST(StopSignal, EndsALongReplicationWithinOneFiring) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string trace;  // where the trace goes
+    int sig;
+  };
+  const std::vector<Case> cases = {
+      {{"-f", "tr"}, "tr.txt", SIGINT},
+      {{"-m"}, ".stdout", SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trace);
+    std::string dir = MakeTempDir();
+    Launch launch;
+    launch.args = {"-N", "0", "-l", "3", "-O", "s:size:4000", "-a", "k.csv"};
+    launch.args.insert(launch.args.end(), c.args.begin(), c.args.end());
+    launch.dir = dir;
+    launch.timeoutSeconds = 60;
+    launch.signalWhen = [&dir, &c]() {
+      return ReadFile(dir + "/" + c.trace).find("#### Firing") != std::string::npos;
+    };
+    launch.signals = {c.sig};
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 128 + c.sig) << r.signal;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(dir + "/k.csv"),
+              "#VARNEX_SIM_ASCII_FILE,VARNEX_VER=Version 2.5,FILE_VER=1,EXPERIMENTS=0,SEED=31415,"
+              "RANDOMGEN=Lagged Fibonacci\n#FORMAT: (PV ID Number),(PV Value)\n#META_DATA,BATCHES=0\n");
+    std::string trace = c.trace == ".stdout" ? r.out : ReadFile(dir + "/" + c.trace);
+    EXPECT_EQ(Count(trace, "##### NEW BATCH #####\n"), 1);
+    long long fired = ActionsFired(r.out);
+    EXPECT_GT(fired, 0) << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
+    EXPECT_EQ(Count(trace, "#### Firing: "), fired);
+    unlink((dir + "/" + c.trace).c_str());
+  }
+}
+
+// Stop signals that come while the start-up's files take their names (a
+// second one soon after the first) leave them all renamed or none: never
+// the CSV file replaced and the binary file not.
+TEST(StopSignal, TheFilesTakeTheirNamesAllOrNone) {
+  for (int round = 0; round < 20; round++) {
+    SCOPED_TRACE(round);
+    std::string dir = MakeTempDir();
+    for (const char* name : {"k.csv", "k.bin", "tr.txt"}) Write(dir + "/" + name, "previous\n");
+    pid_t pid = StartGpusim({"-N", "10000000", "-n", "7", "-a", "k.csv", "-b", "k.bin", "-m", "-f", "tr"},
+                            dir, "", 60);
+    // Staged files appear, then take their names; the signals come at
+    // slightly different points of that from round to round.
+    for (int tries = 0; tries < 20000; tries++) {
+      if (Names(dir).size() > 5 || ReadFile(dir + "/k.csv") != "previous\n") break;
+      usleep(100);
+    }
+    for (volatile int spin = 0; spin < round * 2000; spin++) {
+    }
+    kill(pid, SIGTERM);
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    int renamed = 0;
+    for (const char* name : {"k.csv", "k.bin", "tr.txt"})
+      if (ReadFile(dir + "/" + name) != "previous\n") renamed++;
+    EXPECT_TRUE(renamed == 0 || renamed == 3) << renamed << " of 3 files renamed";
+  }
 }
 
 // A stop signal ends the wait for a simulation manager: no file is made, no

@@ -89,6 +89,10 @@ Outcome Start(const Launch& launch) {
     if (launch.closeStdout) close(1);
     if (launch.closeStderr) close(2);
     signal(SIGPIPE, SIG_DFL);
+    // The stop signals a test sends reach the program also when the tests
+    // run as a background job, which starts with SIGINT ignored.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     if (launch.fileSizeLimit >= 0) {
       struct rlimit limit;
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(launch.fileSizeLimit);

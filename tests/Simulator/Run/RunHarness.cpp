@@ -36,26 +36,36 @@ RunFiles RunWithFiles(const std::vector<std::string>& args,
   std::vector<std::string> all = args;
   all.insert(all.end(), {"-a", dir + "/run.csv", "-b", dir + "/run.bin"});
 
-  RunFiles files;
+  std::int64_t batchRuns = 0;
+  int simControl = -1;
   testing::internal::CaptureStdout();
   {
     std::unique_ptr<SimulatorClass> sim = MakeSimulator(all);
     if (beforeRun) beforeRun(*sim);
     sim->Run();
-    files.batchRuns = sim->BatchRuns;
-    files.simControl = sim->SimControl;
+    batchRuns = sim->BatchRuns;
+    simControl = sim->SimControl;
     if (afterRun) afterRun(*sim);
   }
   std::cout.flush();
-  files.out = testing::internal::GetCapturedStdout();
+  std::string out = testing::internal::GetCapturedStdout();
 
-  files.csv = ReadFile(dir + "/run.csv");
-  files.bin = ReadFile(dir + "/run.bin");
-  files.header = files.bin.substr(0, 256);
-  files.binParsed = files.bin.size() >= 256 && ParseRecords(files.bin.substr(256), files.records);
+  RunFiles files = ReadRunFiles(dir + "/run.csv", dir + "/run.bin");
+  files.out = out;
+  files.batchRuns = batchRuns;
+  files.simControl = simControl;
   unlink((dir + "/run.csv").c_str());
   unlink((dir + "/run.bin").c_str());
   rmdir(dir.c_str());
+  return files;
+}
+
+RunFiles ReadRunFiles(const std::string& csvPath, const std::string& binPath) {
+  RunFiles files;
+  files.csv = ReadFile(csvPath);
+  files.bin = ReadFile(binPath);
+  files.header = files.bin.substr(0, 256);
+  files.binParsed = files.bin.size() >= 256 && ParseRecords(files.bin.substr(256), files.records);
   return files;
 }
 

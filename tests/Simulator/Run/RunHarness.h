@@ -38,6 +38,10 @@ RunFiles RunWithFiles(const std::vector<std::string>& args,
                       const std::function<void(SimulatorClass&)>& beforeRun = nullptr,
                       const std::function<void(SimulatorClass&)>& afterRun = nullptr);
 
+// Reads back the CSV and binary files a run left (out, batchRuns and
+// simControl are not set).
+RunFiles ReadRunFiles(const std::string& csvPath, const std::string& binPath);
+
 // Decodes a data message stream (records after the 256-byte header).
 bool ParseRecords(const std::string& bytes, std::vector<RunRecord>& out);
 

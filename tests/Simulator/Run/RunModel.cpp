@@ -12,7 +12,10 @@ bool MoveActivity::Enabled() {
   return NewEnabled;
 }
 
+std::function<void()> OnMoveFiring;
+
 BaseActionClass* MoveActivity::Fire() {
+  if (OnMoveFiring) OnMoveFiring();
   source->Mark()--;
   target->Mark()++;
   return this;

@@ -25,6 +25,7 @@
 //   2 "drained"  2.5 per DRAIN               2.5
 //   3 "bad"      1 per PICK_case2            2 - good
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,10 @@
 #include "Performance_Variables/PerformanceVariableNode.h"
 #include "Simulator/OwnModelParts.h"
 #include "Simulator/OwnModelStudy.h"
+
+// Called, when set, at every firing of a MoveActivity: for tests that act
+// in the middle of a replication.
+extern std::function<void()> OnMoveFiring;
 
 // An activity with a fixed delay, enabled while its place holds a token;
 // firing takes the token and adds one to its target place.

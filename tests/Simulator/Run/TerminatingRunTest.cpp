@@ -15,6 +15,7 @@
 #include "BaseClasses/TraceFile.h"
 #include "BaseClasses/TraceFileContainer.h"
 #include "Performance_Variables/PVModel.h"
+#include "Platform/StopSignals.h"
 #include "Simulator/EventList.h"
 #include "Simulator/GpusimProcess.h"
 #include "Simulator/Run/RunHarness.h"
@@ -321,6 +322,73 @@ TEST(TerminatingRunDeathTest, AResultFileThatStopsTakingReportsEndsWithStatusOne
                 std::string("^ERROR: Writing the ") + file.kind + " result file " + name +
                     " failed; the file is incomplete\n$");
     unlink(name.c_str());
+    rmdir(dir.c_str());
+  }
+}
+
+namespace {
+
+// Runs "-n <reportSize>" with both result files in dir, a stop signal
+// raised during firing `raiseAt` (firings 3k+1 to 3k+3 make replication
+// k+1), with or without a trace sink. A firing after the one that raised
+// the signal ends the process with status 99.
+void RunStoppedAtFiring(const std::string& dir, const char* reportSize, int raiseAt, bool traced) {
+  alarm(60);  // a run that does not stop fails the test instead of hanging it
+  InstallStopSignalHandlers();
+  std::unique_ptr<SimulatorClass> sim = MakeSimulator(
+      {"-n", reportSize, "-a", dir + "/run.csv", "-b", dir + "/run.bin"});
+  static TraceFile silent;
+  if (traced) {
+    sim->trace->addPVModel(sim->TheModel);
+    sim->trace->AddTraceFile(&silent);
+  }
+  static int firings = 0;
+  static int stopAt = 0;
+  stopAt = raiseAt;
+  OnMoveFiring = []() {
+    if (++firings > stopAt) std::_Exit(99);
+    if (firings == stopAt) raise(SIGTERM);
+  };
+  sim->Run();
+  std::exit(0);
+}
+
+}  // namespace
+
+// A stop signal ends the run before the next firing, also in the middle of
+// a replication: the replication in progress is abandoned (no observation,
+// no report of it), one whose last firing saw the signal is kept, and every
+// report made is written, held ones (past the tenth report) too, with or
+// without a pending partial report. Both files count exactly their
+// observations, and the status is 128 + the signal number.
+TEST(TerminatingRunDeathTest, AStopSignalEndsTheRunBeforeTheNextFiring) {
+  const struct {
+    const char* reportSize;
+    int raiseAt;
+    bool traced;
+    int batches;
+  } cases[] = {
+      {"3", 14, false, 4},   // the 2nd firing of replication 5: a report of 3, then 1
+      {"3", 14, true, 4},
+      {"2", 15, false, 5},   // the last firing of replication 5: it is kept
+      {"2", 71, false, 23},  // 11 reports, the 11th held, and 1 observation pending
+      {"2", 74, true, 24},   // 12 reports, the 11th and 12th held
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("-n ") + c.reportSize + ", firing " + std::to_string(c.raiseAt) +
+                 (c.traced ? ", traced" : ""));
+    std::string dir = MakeTempDir();
+    EXPECT_EXIT(RunStoppedAtFiring(dir, c.reportSize, c.raiseAt, c.traced),
+                testing::ExitedWithCode(128 + SIGTERM), "");
+    RunFiles f = ReadRunFiles(dir + "/run.csv", dir + "/run.bin");
+    ASSERT_TRUE(f.binParsed);
+    EXPECT_EQ(Observations(f, 1), std::vector<double>(static_cast<std::size_t>(c.batches), 3.0));
+    EXPECT_NE(f.header.find(",BATCHES=" + std::to_string(c.batches) + ",,"), std::string::npos);
+    std::vector<std::string> lines = Lines(f.csv);
+    EXPECT_EQ(lines.size(), 2u + RunModelPVs * c.batches + 1);
+    EXPECT_EQ(lines.back(), "#META_DATA,BATCHES=" + std::to_string(c.batches));
+    unlink((dir + "/run.csv").c_str());
+    unlink((dir + "/run.bin").c_str());
     rmdir(dir.c_str());
   }
 }

@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "BaseClasses/TraceFile.h"
 #include "BaseClasses/TraceFileContainer.h"
+#include "BaseClasses/TraceFileVarnex.h"
 #include "Performance_Variables/PVModel.h"
 #include "Platform/StopSignals.h"
 #include "Simulator/DataPacket.h"
@@ -423,8 +426,8 @@ class SignalSink : public TraceFile {
 }  // namespace
 
 // A stop signal ends a steady-state run at the batch boundary where it is
-// seen: one more step, then the final report holds every batch closed, the
-// result files are complete and the status is 128 + the signal number.
+// seen, before the next firing: the final report holds every batch closed,
+// the result files are complete and the status is 128 + the signal number.
 // Here (firings at 1, 2, 3, ..., each after the boundaries of its time)
 // the signal comes at the 8th mark: the start, then the boundaries of two
 // variables with batches of 1 and 3 at 1, 2, 3, 3, 4, 5 and 6; the other
@@ -450,17 +453,89 @@ TEST(SteadyStateRunDeathTest, AStopSignalEndsTheRunAtABatchBoundary) {
       std::exit(0);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(128 + sig), "");
-    std::string csv = ReadFile(dir + "/x.csv");
-    std::string bin = ReadFile(dir + "/x.bin");
-    RunFiles f;
-    f.csv = csv;
-    ASSERT_GE(bin.size(), 256u);
-    ASSERT_TRUE(ParseRecords(bin.substr(256), f.records));
+    RunFiles f = ReadRunFiles(dir + "/x.csv", dir + "/x.bin");
+    ASSERT_TRUE(f.binParsed);
     // Fast closed 6 batches, slow 2: every one is in the files.
     EXPECT_EQ(Observations(f, 0), (std::vector<double>{0.0, 1.0, 1.0, 1.0, 1.0, 1.0}));
     EXPECT_EQ(Observations(f, 1), (std::vector<double>{2.0, 3.0}));
-    EXPECT_EQ(MetaLine(csv), "#META_DATA,BATCHES=2\n");
-    EXPECT_NE(bin.substr(0, 256).find(",BATCHES=2,,"), std::string::npos);
+    EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=2\n");
+    EXPECT_NE(f.header.find(",BATCHES=2,,"), std::string::npos);
+    std::remove((dir + "/x.csv").c_str());
+    std::remove((dir + "/x.bin").c_str());
+    rmdir(dir.c_str());
+  }
+}
+
+namespace {
+
+// A stream buffer that takes `lines` lines and fails at the first character
+// after them, as a trace on a full disk does.
+class LinesThenFull : public std::streambuf {
+ public:
+  explicit LinesThenFull(int lines) : left(lines) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (left == 0) return traits_type::eof();
+    if (c == '\n') left--;
+    return c;
+  }
+
+ private:
+  int left;
+};
+
+}  // namespace
+
+// The next event lies ten million batches ahead: a stop signal, or a trace
+// that stops taking lines, at a boundary ends the run there. The other
+// boundary of the same time is still closed (two variables with batches of
+// 1 close theirs at 1, 2, 3, ...; the 6th mark is the first boundary at 3),
+// no later one is, and both result files hold exactly the batches closed.
+TEST(SteadyStateRunDeathTest, AStopEndsTheRunAtTheBoundaryWhereItIsSeen) {
+  const struct {
+    const char* what;
+    bool signal;  // else the trace fails
+    int status;
+    const char* err;
+  } cases[] = {
+      {"SIGTERM", true, 128 + SIGTERM, ""},
+      {"trace write failure", false, 1,
+       "^ERROR: Writing the trace to standard output failed; the trace is incomplete\n$"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Config().fuel = 5;
+    Config().delays = {0.5, 1e7};  // firings at 0.5 and 1e7 + 0.5
+    Config().variables = {Steady("a", 0.0, 1.0, 1.0, 0.0), Steady("b", 0.0, 1.0, 1.0, 0.0)};
+    std::string dir = MakeTempDir();
+    auto run = [&dir, &c]() {
+      alarm(60);  // a run that does not stop fails the test instead of hanging it
+      InstallStopSignalHandlers();
+      std::unique_ptr<SimulatorClass> sim =
+          MakeSimulator({"-t", "0", "-a", dir + "/x.csv", "-b", dir + "/x.bin"});
+      sim->trace->addPVModel(sim->TheModel);
+      sim->trace->setTraceLevel(0);
+      SignalSink marks;
+      LinesThenFull full(5);
+      std::ostream out(&full);
+      if (c.signal) {
+        marks.at = 6;
+        sim->trace->AddTraceFile(&marks);
+      } else {
+        sim->traceVarnex = new TraceFileVarnex(&out);  // one line per mark
+        sim->trace->AddTraceFile(sim->traceVarnex);
+      }
+      sim->Run();
+      std::exit(0);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(c.status), c.err);
+    RunFiles f = ReadRunFiles(dir + "/x.csv", dir + "/x.bin");
+    ASSERT_TRUE(f.binParsed);
+    EXPECT_EQ(Observations(f, 0), (std::vector<double>{1.0, 0.0, 0.0}));
+    EXPECT_EQ(Observations(f, 1), (std::vector<double>{1.0, 0.0, 0.0}));
+    EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=3\n");
+    EXPECT_NE(f.header.find(",BATCHES=3,,"), std::string::npos);
     std::remove((dir + "/x.csv").c_str());
     std::remove((dir + "/x.bin").c_str());
     rmdir(dir.c_str());
