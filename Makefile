@@ -27,8 +27,9 @@ BASELINE ?=
 bench: build
 	./bench/run.sh build/gpusim 200000 5 $(BASELINE)
 
-# The manager's command reader under libFuzzer (clang++) for FUZZ_SECONDS,
-# starting from the commands the tests send; not part of make test.
+# The manager's command reader, and the simulator's handling of the
+# commands, under libFuzzer (clang++) for FUZZ_SECONDS, starting from the
+# commands the tests send; not part of make test.
 FUZZ_SECONDS ?= 60
 fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

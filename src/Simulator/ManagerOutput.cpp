@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BaseClasses/VarnexSocket.h"
+#include "Platform/FileOutStream.h"
 #include "Simulator/DataMessage.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/SimulatorClass.h"
@@ -26,7 +27,7 @@ namespace {
 int Emit(SimulatorClass& sim, VarnexSocket* ms, std::ostream* ostr, const char* bytes, int n) {
   int result = n;
   if (ms != nullptr && SendOnLink(ms, bytes, n) < 1) {
-    sim.SimControl = 2;
+    sim.LoseManagerLink();
     result = -1;
   }
   if (ostr != nullptr) ostr->write(bytes, n);
@@ -110,5 +111,7 @@ int SimulatorClass::OutputDataBinary(VarnexSocket* ms, std::ostream* ostr, DataP
     }
     if (FileBin->fail() && SimControl == 0) SimControl = 1;
   }
+  // The CPU-time message went before it: a report is on the link in full.
+  if (ms != nullptr && !sink.failed) ReportsSentToManager++;
   return sink.failed ? -1 : static_cast<int>(length);
 }

@@ -5,8 +5,10 @@
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <type_traits>
 
 #include "BaseClasses/StandardErrors.h"
+#include "Platform/FileOutStream.h"
 #include "Platform/StagedFile.h"
 #include "Platform/StopSignals.h"
 #include "Simulator/DataPacket.h"
@@ -17,12 +19,14 @@ const char* const VarnexVersionText = "Version 2.5";
 namespace {
 
 // Opens a result stream on path, truncating it; a failure is reported under
-// the name the user gave.
-std::ofstream* OpenStream(const char* path, bool binary, const char* kind, const char* shownName) {
+// the name the user gave. The CSV file is an std::ofstream, the binary file
+// a FileOutStream (which the manager's switch makes on a descriptor).
+template <class Stream = std::ofstream>
+Stream* OpenStream(const char* path, bool binary, const char* kind, const char* shownName) {
   std::ios::openmode mode = std::ios::out | std::ios::trunc;
   if (binary) mode |= std::ios::binary;
   errno = 0;
-  std::ofstream* file = new (std::nothrow) std::ofstream(path, mode);
+  Stream* file = new (std::nothrow) Stream(path, mode);
   if (file == nullptr) MemoryAllocationError();
   if (file->is_open()) return file;
   int reason = errno;
@@ -177,8 +181,14 @@ std::string SimulatorClass::CreateBinFileHeader(int version) {
                             to_string(RandomNumberGenerator), BinFileBatches);
 }
 
-std::ofstream* SimulatorClass::CreateBinFile(const char* filename) {
-  std::ofstream* file = OpenResultFile(filename, true, "binary");
+FileOutStream* SimulatorClass::CreateBinFile(const char* filename, int fd) {
+  FileOutStream* file = nullptr;
+  if (fd < 0) {
+    file = OpenStream<FileOutStream>(filename, true, "binary", filename);
+  } else {
+    file = new (std::nothrow) FileOutStream(fd, std::ios::out | std::ios::binary);
+    if (file == nullptr) MemoryAllocationError();
+  }
   if (file != nullptr) RewriteBinFileHeader(*file, CreateBinFileHeader(BinFileVersion));
   return file;
 }
@@ -187,7 +197,7 @@ void SimulatorClass::UpdateBinFileHeader(std::ostream& ostr) {
   RewriteBinFileHeader(ostr, CreateBinFileHeader(BinFileVersion));
 }
 
-void SimulatorClass::CloseBinFile(std::ofstream& ostr) {
+void SimulatorClass::CloseBinFile(FileOutStream& ostr) {
   UpdateBinFileHeader(ostr);
   ostr.close();
 }
@@ -241,9 +251,10 @@ void AddResultFiles(SimulatorClass& sim, StartUpFiles& files) {
   // Opens the stream on path and writes the header; a header that cannot be
   // written (a full device; a pipe, where the binary header cannot be
   // rewritten in place) ends the start-up.
-  auto opener = [&sim](const char* kind, const char* name, bool binary, std::ofstream** stream) {
+  auto opener = [&sim](const char* kind, const char* name, bool binary, auto** stream) {
     return [&sim, kind, name, binary, stream](const char* path) {
-      std::ofstream* s = OpenStream(path, binary, kind, name);
+      using Stream = std::remove_reference_t<decltype(**stream)>;
+      Stream* s = OpenStream<Stream>(path, binary, kind, name);
       if (s == nullptr) return false;
       *stream = s;
       if (binary) {

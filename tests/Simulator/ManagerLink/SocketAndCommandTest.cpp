@@ -179,10 +179,9 @@ TEST(ManagerCommandReader, ReadsOneCommandPerPoll) {
       {"a limit past 32 bits", B({3}) + "f;99999999999999999999;;", ManagerCommand::Switch, "f",
        1661992959},
       {"a negative limit", B({3}) + "f;-7;;", ManagerCommand::Switch, "f", -7},
-      {"a text that ends without its terminator", B({3}) + "out.bin;5;", ManagerCommand::SwitchIncomplete,
-       nullptr, 0},
-      {"a text longer than its buffer", B({3}) + std::string(600, 'a') + ";;",
-       ManagerCommand::SwitchIncomplete, nullptr, 0},
+      // Any byte but a control byte may be part of a name.
+      {"bytes from 0x80 and a slash", B({3}) + "sub/\x80\xff.bin;4;;", ManagerCommand::Switch,
+       "sub/\x80\xff.bin", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,6 +193,53 @@ TEST(ManagerCommandReader, ReadsOneCommandPerPoll) {
     if (c.name != nullptr) {
       EXPECT_STREQ(c.name, cmd.name);
       EXPECT_EQ(c.limit, cmd.limit);
+    }
+  }
+}
+
+// A switch text is taken only whole: one that does not end in ";;" says how
+// it ended, and one with a control byte anywhere (also after a NUL) is
+// refused with the first such byte and its place.
+TEST(ManagerCommandReader, TakesASwitchTextOnlyWhole) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool peerReset;  // the peer goes with input unread: a receive fails
+    ManagerCommand::Kind kind;
+    ManagerCommand::TextEnd end;  // SwitchIncomplete
+    int controlAt;                // SwitchRefused
+    int controlByte;
+  } cases[] = {
+      {"a text cut off by the peer's end", "out.bin;5;", false, ManagerCommand::SwitchIncomplete,
+       ManagerCommand::TextLinkClosed, -1, 0},
+      {"a text cut off by a failed receive", "out.bin;5;", true, ManagerCommand::SwitchIncomplete,
+       ManagerCommand::TextLinkFailed, -1, 0},
+      {"a text longer than its buffer", std::string(600, 'a') + ";;", false,
+       ManagerCommand::SwitchIncomplete, ManagerCommand::TextFull, -1, 0},
+      {"a NUL in the name", std::string("sw\0evil.bin;7;;", 15), false, ManagerCommand::SwitchRefused,
+       ManagerCommand::TextFull, 2, 0x00},
+      {"a control byte after a NUL", std::string("sw\0a\x1f;;", 7), false,
+       ManagerCommand::SwitchRefused, ManagerCommand::TextFull, 2, 0x00},
+      {"unit separator", "a\x1f;;", false, ManagerCommand::SwitchRefused, ManagerCommand::TextFull, 1,
+       0x1F},
+      {"DEL in the limit", "a;7\x7f;;", false, ManagerCommand::SwitchRefused, ManagerCommand::TextFull,
+       3, 0x7F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pair p;
+    p.Write(B({3}) + c.text);
+    if (c.peerReset) {
+      ASSERT_EQ(4, p.link.Send("left", 4));
+    }
+    p.ClosePeer();
+    ManagerCommand cmd;
+    ASSERT_EQ(c.kind, ReadManagerCommand(p.link, 0, cmd));
+    if (c.kind == ManagerCommand::SwitchIncomplete) {
+      EXPECT_EQ(c.end, cmd.textEnd);
+    } else {
+      EXPECT_EQ(c.controlAt, cmd.controlAt);
+      EXPECT_EQ(c.controlByte, cmd.controlByte);
     }
   }
 }
