@@ -37,7 +37,8 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target manager_command_fuzz
 	mkdir -p build-fuzz/corpus
 	cp tests/Fuzz/corpus/* build-fuzz/corpus/
-	./build-fuzz/manager_command_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=30 build-fuzz/corpus
+	./build-fuzz/manager_command_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=30 \
+	  -artifact_prefix=$(CURDIR)/build-fuzz/ build-fuzz/corpus
 
 test: test-normal test-sanitize
 

@@ -139,12 +139,21 @@ void FuzzSimulator(const std::uint8_t* data, std::size_t size) {
     written = true;
   });
   // Once everything is written, each poll takes a byte or finds the end.
+  // The answers are taken as they come: small messages fill a local
+  // socket's buffer long before their bytes do.
   std::size_t pollsAfter = 0;
+  char answers[4096];
   while (sim.SimMgrSocket != nullptr && sim.SimControl != 2) {
     bool done = written;
     sim.ListenToSimMgr(sim.SimMgrSocket);
+    while (recv(fds[1], answers, sizeof answers, MSG_DONTWAIT) > 0) {
+    }
     if (done && ++pollsAfter > size + 1) break;
   }
+  // A simulator that stops reading (a quit) closes its end, so a writer
+  // with pieces left fails instead of waiting for room.
+  delete sim.SimMgrSocket;
+  sim.SimMgrSocket = nullptr;
   writer.join();
 
   // A file is made only for a name the stream holds whole, as a switch's
@@ -154,8 +163,6 @@ void FuzzSimulator(const std::uint8_t* data, std::size_t size) {
     std::string stream(reinterpret_cast<const char*>(data), size);
     if (HasControlByte(sim.BinFilename) || stream.find(named) == std::string::npos) std::abort();
   }
-  delete sim.SimMgrSocket;
-  sim.SimMgrSocket = nullptr;
   close(fds[1]);
   if (sim.FileBin != nullptr) {
     sim.FileBin->close();
