@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -93,9 +94,58 @@ void ExpectCompleteFiles(const std::string& dir, const std::string& csv, const s
   }
 }
 
-// A run long enough (a fraction of a second) for a command sent right after
-// connecting to reach one of its polls before it ends.
+// A run of a hundred reports of 500 replications.
 const char* const kLongRun = "50000";
+
+// Whether process pid is stopped (state T).
+bool Stopped(pid_t pid) {
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+}
+
+// Connects and sends `bytes` while the simulator is stopped: they wait in
+// the link before its first replication, so the first poll reads them
+// however slowly this process is scheduled.
+void ConnectAndSendBeforeTheRun(ScriptedManager& m, const std::string& bytes) {
+  ASSERT_EQ(0, kill(m.Pid(), SIGSTOP));
+  for (int i = 0; i < 30000 && !Stopped(m.Pid()); i++) usleep(1000);
+  ASSERT_TRUE(Stopped(m.Pid()));
+  ASSERT_TRUE(m.Connect());
+  ASSERT_TRUE(m.Send(bytes));
+  ASSERT_EQ(0, kill(m.Pid(), SIGCONT));
+}
+
+// Waits (30 s at most) until the simulator has read every byte sent to it
+// on the link: the manager's end has nothing unacknowledged (every byte
+// arrived), and the simulator's end, the one on the manager's port, has
+// nothing left to receive.
+bool ReadBySimulator(int port) {
+  char hexPort[8];
+  std::snprintf(hexPort, sizeof hexPort, "%04X", static_cast<unsigned>(port));
+  auto onPort = [&hexPort](const std::string& address) {
+    return address.size() > 5 && address.substr(address.size() - 5) == std::string(":") + hexPort;
+  };
+  for (int i = 0; i < 30000; i++) {
+    std::istringstream table(ReadFile("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line);  // the column names
+    bool sent = false;
+    bool read = false;
+    while (std::getline(table, line)) {
+      // sl local_address rem_address st tx_queue:rx_queue ...
+      std::istringstream fields(line);
+      std::string sl, local, remote, state, queues;
+      fields >> sl >> local >> remote >> state >> queues;
+      if (state != "01" || queues.size() != 17) continue;
+      if (onPort(remote) && queues.substr(0, 8) == "00000000") sent = true;
+      if (onPort(local) && queues.substr(9) == "00000000") read = true;
+    }
+    if (sent && read) return true;
+    usleep(1000);
+  }
+  return false;
+}
 
 std::vector<LinkMessage> Split(const std::string& stream) {
   std::vector<LinkMessage> messages;
@@ -248,9 +298,10 @@ TEST(ManagerLink, SwitchMakesANewBinaryFileWithANewLimitAndClosesTheLink) {
   ScriptedManager m({"-n", "2", "-a", "out.csv"}, dir);
   ASSERT_GT(m.WaitForPort(), 0);
   ASSERT_TRUE(m.Connect());
-  // The terminator arrives in two pieces.
+  // The terminator arrives in two pieces: the second is sent once the
+  // simulator has read the first.
   ASSERT_TRUE(m.Send(Bytes({3}) + "sw.bin;6;"));
-  usleep(200 * 1000);
+  ASSERT_TRUE(ReadBySimulator(m.Port()));
   ASSERT_TRUE(m.Send(";"));
   bool closed = false;
   std::string stream = m.ReadToEnd(&closed);
@@ -280,8 +331,7 @@ TEST(ManagerLink, SwitchWithABinaryFileGivenOnlyClosesTheLink) {
   std::string dir = MakeTempDir();
   ScriptedManager m({"-n", "500", "-N", kLongRun, "-b", "out.bin"}, dir);
   ASSERT_GT(m.WaitForPort(), 0);
-  ASSERT_TRUE(m.Connect());
-  ASSERT_TRUE(m.Send(Bytes({3}) + "sw.bin;6;;"));
+  ConnectAndSendBeforeTheRun(m, Bytes({3}) + "sw.bin;6;;");
   bool closed = false;
   std::string stream = m.ReadToEnd(&closed);
   EXPECT_TRUE(closed);
@@ -321,8 +371,7 @@ TEST(ManagerLink, RefusedSwitchFilesAreNeverOpened) {
     if (c.withCsv) args.insert(args.end(), {"-N", kLongRun, "-a", "out.csv"});
     ScriptedManager m(args, dir);
     ASSERT_GT(m.WaitForPort(), 0);
-    ASSERT_TRUE(m.Connect());
-    ASSERT_TRUE(m.Send(Bytes({3}) + c.text));
+    ConnectAndSendBeforeTheRun(m, Bytes({3}) + c.text);
     bool closed = false;
     m.ReadToEnd(&closed);
     EXPECT_TRUE(closed);
@@ -375,8 +424,7 @@ TEST(ManagerLink, AnInvalidCommandByteIsReportedAndTheRunGoesOn) {
   std::string dir = MakeTempDir();
   ScriptedManager m({"-n", "500", "-N", kLongRun}, dir);
   ASSERT_GT(m.WaitForPort(), 0);
-  ASSERT_TRUE(m.Connect());
-  ASSERT_TRUE(m.Send(Bytes({9})));
+  ConnectAndSendBeforeTheRun(m, Bytes({9}));
   bool closed = false;
   std::string stream = m.ReadToEnd(&closed);
   EXPECT_TRUE(closed);
@@ -461,10 +509,9 @@ TEST(ManagerLink, ASwitchTextThatNeverEndsIsGivenUpAfterTenSeconds) {
   std::string dir = MakeTempDir();
   ScriptedManager m({"-n", "500", "-N", kLongRun, "-a", "out.csv"}, dir);
   ASSERT_GT(m.WaitForPort(), 0);
-  ASSERT_TRUE(m.Connect());
-  ASSERT_TRUE(m.Send(Bytes({3}) + "late.bin;5;"));
+  ConnectAndSendBeforeTheRun(m, Bytes({3}) + "late.bin;5;");
   bool closed = false;
-  std::string stream = m.ReadToEnd(&closed, 40000);
+  std::string stream = m.ReadToEnd(&closed, 120000);
   EXPECT_TRUE(closed) << "the link is closed";
   EXPECT_EQ(0, m.Wait());
   std::vector<LinkMessage> messages = Split(stream);
@@ -526,13 +573,18 @@ TEST(ManagerLink, AConnectionThatCannotBeAcceptedIsTriedOncePerPoll) {
   limit.rlim_cur = lowestFree;
   ASSERT_EQ(0, prlimit(m.Pid(), RLIMIT_NOFILE, &limit, nullptr));
 
+  // A poll takes 2 s: the try that finds the connection comes within the
+  // poll in progress, and each later one 2 s after the one before, so n
+  // seconds hold at most 2 + n / 2 tries. Spinning would make hundreds.
+  auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(m.Connect());
-  // Three seconds: two or three polls of 2 s.
-  usleep(3000 * 1000);
-  kill(m.Pid(), SIGKILL);
+  for (int i = 0; i < 30000 && Count(m.Err(), "error in accept: \n") < 2; i++) usleep(1000);
+  ASSERT_EQ(0, kill(m.Pid(), SIGKILL));
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   m.Wait();
   std::string err = m.Err();
   std::size_t failures = Count(err, "error in accept: \n");
-  EXPECT_GE(failures, 1u) << err.substr(0, 400);
-  EXPECT_LE(failures, 3u) << "one try per poll";
+  EXPECT_GE(failures, 2u) << "tried again at the next poll: " << err.substr(0, 400);
+  EXPECT_LE(failures, 2u + static_cast<std::size_t>(ms.count() / 2000)) << "one try per poll in " << ms.count()
+                                                                         << " ms";
 }

@@ -246,9 +246,10 @@ class FifoReader {
   }
   // What the writer sent. A reader still waiting for a writer (the run
   // never opened the FIFO) is let go by a writer of our own; one not yet
-  // waiting is waited for, for a few seconds at most.
+  // waiting is waited for (a minute at most: however loaded the machine,
+  // its thread gets there).
   std::string Finish() {
-    for (int tries = 0; tries < 5000 && !_done; tries++) {
+    for (int tries = 0; tries < 60000 && !_done; tries++) {
       int fd = open(_path.c_str(), O_WRONLY | O_NONBLOCK);
       if (fd >= 0) {
         close(fd);
