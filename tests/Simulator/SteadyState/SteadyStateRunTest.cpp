@@ -444,6 +444,25 @@ class SignalSink : public TraceFile {
   int sig = SIGTERM;
 };
 
+// Runs "gpusim <args> -a dir/x.csv -b dir/x.bin" with the stop signals
+// handled and `sink` added to the trace, standard output going to
+// dir/out.txt, and ends the process with the run's status.
+void RunWithSink(const std::string& dir, std::vector<std::string> args, TraceFile& sink) {
+  InstallStopSignalHandlers();
+  if (std::freopen((dir + "/out.txt").c_str(), "w", stdout) == nullptr) std::exit(2);
+  args.insert(args.end(), {"-a", dir + "/x.csv", "-b", dir + "/x.bin"});
+  std::unique_ptr<SimulatorClass> sim = MakeSimulator(args);
+  sim->trace->addPVModel(sim->TheModel);
+  sim->trace->AddTraceFile(&sink);
+  sim->Run();
+  std::exit(0);
+}
+
+void RemoveRunFiles(const std::string& dir) {
+  for (const char* name : {"/out.txt", "/x.csv", "/x.bin"}) std::remove((dir + name).c_str());
+  rmdir(dir.c_str());
+}
+
 }  // namespace
 
 // A stop signal ends a steady-state run at the batch boundary where it is
@@ -461,19 +480,10 @@ TEST(SteadyStateRunDeathTest, AStopSignalEndsTheRunAtABatchBoundary) {
     Config().delays = {1.0};
     Config().variables = {Steady("fast", 0.0, 1.0, 1.0, 0.0), Steady("slow", 0.0, 3.0, 1.0, 0.0)};
     std::string dir = MakeTempDir();
-    auto run = [&dir, sig]() {
-      InstallStopSignalHandlers();
-      std::unique_ptr<SimulatorClass> sim =
-          MakeSimulator({"-t", "0", "-n", "2", "-a", dir + "/x.csv", "-b", dir + "/x.bin"});
-      SignalSink sink;
-      sink.at = 8;
-      sink.sig = sig;
-      sim->trace->addPVModel(sim->TheModel);
-      sim->trace->AddTraceFile(&sink);
-      sim->Run();
-      std::exit(0);
-    };
-    EXPECT_EXIT(run(), testing::ExitedWithCode(128 + sig), "");
+    SignalSink sink;
+    sink.at = 8;
+    sink.sig = sig;
+    EXPECT_EXIT(RunWithSink(dir, {"-t", "0", "-n", "2"}, sink), testing::ExitedWithCode(128 + sig), "");
     std::string csv = ReadFile(dir + "/x.csv");
     std::string bin = ReadFile(dir + "/x.bin");
     RunFiles f;
@@ -485,9 +495,7 @@ TEST(SteadyStateRunDeathTest, AStopSignalEndsTheRunAtABatchBoundary) {
     EXPECT_EQ(Observations(f, 1), (std::vector<double>{2.0, 3.0}));
     EXPECT_EQ(MetaLine(csv), "#META_DATA,BATCHES=2\n");
     EXPECT_NE(bin.substr(0, 256).find(",BATCHES=2,,"), std::string::npos);
-    std::remove((dir + "/x.csv").c_str());
-    std::remove((dir + "/x.bin").c_str());
-    rmdir(dir.c_str());
+    RemoveRunFiles(dir);
   }
 }
 
@@ -500,19 +508,9 @@ TEST(SteadyStateRunDeathTest, WithoutSteadyStateVariablesAStopSignalEndsTheRunAt
   Config().delays = {1.0};
   Config().variables = {{"a", terminating, 0.0, 1.0, 1.0, 0.0}};
   std::string dir = MakeTempDir();
-  auto run = [&dir]() {
-    InstallStopSignalHandlers();
-    if (std::freopen((dir + "/out.txt").c_str(), "w", stdout) == nullptr) std::exit(2);
-    std::unique_ptr<SimulatorClass> sim =
-        MakeSimulator({"-t", "0", "-a", dir + "/x.csv", "-b", dir + "/x.bin"});
-    SignalSink sink;
-    sink.atFiring = 5;
-    sim->trace->addPVModel(sim->TheModel);
-    sim->trace->AddTraceFile(&sink);
-    sim->Run();
-    std::exit(0);
-  };
-  EXPECT_EXIT(run(), testing::ExitedWithCode(128 + SIGTERM), "");
+  SignalSink sink;
+  sink.atFiring = 5;
+  EXPECT_EXIT(RunWithSink(dir, {"-t", "0"}, sink), testing::ExitedWithCode(128 + SIGTERM), "");
   std::string out = ReadFile(dir + "/out.txt");
   long long fired = ActionsFired(out);
   EXPECT_GE(fired, 5) << out;
@@ -526,6 +524,5 @@ TEST(SteadyStateRunDeathTest, WithoutSteadyStateVariablesAStopSignalEndsTheRunAt
   ASSERT_TRUE(ParseRecords(bin.substr(256), f.records));
   ASSERT_EQ(f.records.size(), 1u);
   EXPECT_TRUE(f.records[0].blocks.empty());
-  for (const char* name : {"/out.txt", "/x.csv", "/x.bin"}) std::remove((dir + name).c_str());
-  rmdir(dir.c_str());
+  RemoveRunFiles(dir);
 }
