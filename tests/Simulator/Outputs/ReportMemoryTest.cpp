@@ -1,6 +1,6 @@
 // One report costs 96 bytes per unit of -n (8 bytes for the value of each
 // of the 12 variables; the squares of the values are never written, so they
-// are not kept), i.e. 96 x -n bytes: 96 KB with -n 1000. A run whose reports
+// are not kept), i.e. 96 × -n bytes: 96 KB with -n 1000. A run whose reports
 // are written at once holds that once: the report being filled is the one
 // just written, the binary record goes out in pieces, and the most memory
 // held stays where it is however many reports follow.
