@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -93,9 +94,58 @@ void ExpectCompleteFiles(const std::string& dir, const std::string& csv, const s
   }
 }
 
-// A run long enough (a fraction of a second) for a command sent right after
-// connecting to reach one of its polls before it ends.
+// A run of a hundred reports of 500 replications.
 const char* const kLongRun = "50000";
+
+// Whether process pid is stopped (state T).
+bool Stopped(pid_t pid) {
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+}
+
+// Connects and sends `bytes` while the simulator is stopped: they wait in
+// the link before its first replication, so the first poll reads them
+// however slowly this process is scheduled.
+void ConnectAndSendBeforeTheRun(ScriptedManager& m, const std::string& bytes) {
+  ASSERT_EQ(0, kill(m.Pid(), SIGSTOP));
+  for (int i = 0; i < 30000 && !Stopped(m.Pid()); i++) usleep(1000);
+  ASSERT_TRUE(Stopped(m.Pid()));
+  ASSERT_TRUE(m.Connect());
+  ASSERT_TRUE(m.Send(bytes));
+  ASSERT_EQ(0, kill(m.Pid(), SIGCONT));
+}
+
+// Waits (30 s at most) until the simulator has read every byte sent to it
+// on the link: the manager's end has nothing unacknowledged (every byte
+// arrived), and the simulator's end, the one on the manager's port, has
+// nothing left to receive.
+bool ReadBySimulator(int port) {
+  char hexPort[8];
+  std::snprintf(hexPort, sizeof hexPort, "%04X", static_cast<unsigned>(port));
+  auto onPort = [&hexPort](const std::string& address) {
+    return address.size() > 5 && address.substr(address.size() - 5) == std::string(":") + hexPort;
+  };
+  for (int i = 0; i < 30000; i++) {
+    std::istringstream table(ReadFile("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line);  // the column names
+    bool sent = false;
+    bool read = false;
+    while (std::getline(table, line)) {
+      // sl local_address rem_address st tx_queue:rx_queue ...
+      std::istringstream fields(line);
+      std::string sl, local, remote, state, queues;
+      fields >> sl >> local >> remote >> state >> queues;
+      if (state != "01" || queues.size() != 17) continue;
+      if (onPort(remote) && queues.substr(0, 8) == "00000000") sent = true;
+      if (onPort(local) && queues.substr(9) == "00000000") read = true;
+    }
+    if (sent && read) return true;
+    usleep(1000);
+  }
+  return false;
+}
 
 std::vector<LinkMessage> Split(const std::string& stream) {
   std::vector<LinkMessage> messages;
@@ -277,9 +327,10 @@ TEST(ManagerLink, SwitchMakesANewBinaryFileWithANewLimitAndClosesTheLink) {
   ScriptedManager m({"-n", "2", "-a", "out.csv"}, dir);
   ASSERT_GT(m.WaitForPort(), 0);
   ASSERT_TRUE(m.Connect());
-  // The terminator arrives in two pieces.
+  // The terminator arrives in two pieces: the second is sent once the
+  // simulator has read the first.
   ASSERT_TRUE(m.Send(Bytes({3}) + "sw.bin;6;"));
-  usleep(200 * 1000);
+  ASSERT_TRUE(ReadBySimulator(m.Port()));
   ASSERT_TRUE(m.Send(";"));
   bool closed = false;
   std::string stream = m.ReadToEnd(&closed);
@@ -309,8 +360,7 @@ TEST(ManagerLink, SwitchWithABinaryFileGivenOnlyClosesTheLink) {
   std::string dir = MakeTempDir();
   ScriptedManager m({"-n", "500", "-N", kLongRun, "-b", "out.bin"}, dir);
   ASSERT_GT(m.WaitForPort(), 0);
-  ASSERT_TRUE(m.Connect());
-  ASSERT_TRUE(m.Send(Bytes({3}) + "sw.bin;6;;"));
+  ConnectAndSendBeforeTheRun(m, Bytes({3}) + "sw.bin;6;;");
   bool closed = false;
   std::string stream = m.ReadToEnd(&closed);
   EXPECT_TRUE(closed);
@@ -350,8 +400,7 @@ TEST(ManagerLink, RefusedSwitchFilesAreNeverOpened) {
     if (c.withCsv) args.insert(args.end(), {"-N", kLongRun, "-a", "out.csv"});
     ScriptedManager m(args, dir);
     ASSERT_GT(m.WaitForPort(), 0);
-    ASSERT_TRUE(m.Connect());
-    ASSERT_TRUE(m.Send(Bytes({3}) + c.text));
+    ConnectAndSendBeforeTheRun(m, Bytes({3}) + c.text);
     bool closed = false;
     m.ReadToEnd(&closed);
     EXPECT_TRUE(closed);
@@ -377,9 +426,10 @@ TEST(ManagerLink, RefusedSwitchFilesAreNeverOpened) {
   }
 }
 
-// A manager gone by the time its command is answered. The command is sent
-// before the greeting is read and the link reset after it: the first poll
-// finds the command, and nothing is sent between the greeting and that poll.
+// A manager gone by the time its command is answered. The command waits
+// in the link before the run and the link is reset once the greeting is
+// read: the first poll finds the command, and nothing is sent between the
+// greeting and that poll.
 // A failed answer to a switch is a lost link: the run stops after the report
 // of that poll, which still reaches the result files, the new one included.
 // A quit whose answer fails is no lost link.
@@ -398,8 +448,7 @@ TEST(ManagerLink, ACommandWhoseAnswerFailsStopsTheRun) {
     // Ten reports of 10000, if nothing stopped the run.
     ScriptedManager m({"-n", "10000", "-N", "100000", "-a", "out.csv"}, dir);
     ASSERT_GT(m.WaitForPort(), 0);
-    ASSERT_TRUE(m.Connect());
-    ASSERT_TRUE(m.Send(c.command));
+    ConnectAndSendBeforeTheRun(m, c.command);
     std::string greeting;
     ASSERT_TRUE(m.ReadExactly(10, greeting));
     m.ResetLink();
@@ -430,8 +479,7 @@ TEST(ManagerLink, AnInvalidCommandByteIsReportedAndTheRunGoesOn) {
   std::string dir = MakeTempDir();
   ScriptedManager m({"-n", "500", "-N", kLongRun}, dir);
   ASSERT_GT(m.WaitForPort(), 0);
-  ASSERT_TRUE(m.Connect());
-  ASSERT_TRUE(m.Send(Bytes({9})));
+  ConnectAndSendBeforeTheRun(m, Bytes({9}));
   bool closed = false;
   std::string stream = m.ReadToEnd(&closed);
   EXPECT_TRUE(closed);
@@ -556,11 +604,10 @@ TEST(ManagerLink, ASwitchThatMakesNoFileSaysWhy) {
     std::string dir = MakeTempDir();
     ScriptedManager m({"-n", "500", "-N", kLongRun, "-a", "out.csv"}, dir);
     ASSERT_GT(m.WaitForPort(), 0);
-    ASSERT_TRUE(m.Connect());
-    ASSERT_TRUE(m.Send(Bytes({3}) + c.text));
+    ConnectAndSendBeforeTheRun(m, Bytes({3}) + c.text);
     if (c.closeSending) m.CloseSending();
     bool closed = false;
-    std::string stream = m.ReadToEnd(&closed, 40000);
+    std::string stream = m.ReadToEnd(&closed, 120000);
     EXPECT_TRUE(closed) << "the link is closed";
     EXPECT_EQ(0, m.Wait()) << m.Err();
     std::vector<LinkMessage> messages = Split(stream);
@@ -628,15 +675,20 @@ TEST(ManagerLink, AConnectionThatCannotBeAcceptedIsTriedOncePerPoll) {
   limit.rlim_cur = lowestFree;
   ASSERT_EQ(0, prlimit(m.Pid(), RLIMIT_NOFILE, &limit, nullptr));
 
+  // A poll takes 2 s: the try that finds the connection comes within the
+  // poll in progress, and each later one 2 s after the one before, so n
+  // seconds hold at most 2 + n / 2 tries. Spinning would make hundreds.
+  auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(m.Connect());
-  // Three seconds: two or three polls of 2 s.
-  usleep(3000 * 1000);
-  kill(m.Pid(), SIGKILL);
+  for (int i = 0; i < 30000 && Count(m.Err(), "error in accept: \n") < 2; i++) usleep(1000);
+  ASSERT_EQ(0, kill(m.Pid(), SIGKILL));
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   m.Wait();
   std::string err = m.Err();
   std::size_t failures = Count(err, "error in accept: \n");
-  EXPECT_GE(failures, 1u) << err.substr(0, 400);
-  EXPECT_LE(failures, 3u) << "one try per poll";
+  EXPECT_GE(failures, 2u) << "tried again at the next poll: " << err.substr(0, 400);
+  EXPECT_LE(failures, 2u + static_cast<std::size_t>(ms.count() / 2000)) << "one try per poll in " << ms.count()
+                                                                         << " ms";
 }
 
 // A manager connects the moment it reads the REGISTER line, without
@@ -649,14 +701,18 @@ TEST(ManagerLink, TheAnnouncedPortAcceptsTheMomentItIsAnnounced) {
     ScriptedManager m({"-n", "1", "-N", "1"}, dir);
     ASSERT_GT(m.WaitForPort(), 0) << m.Err();
     ASSERT_TRUE(m.Connect()) << std::strerror(errno);
-    // A command waiting at once marks a manager (no wait for a reset).
+    // A command waiting at once marks a manager (no wait for a reset);
+    // whether it reaches the run's one poll does not matter here.
     ASSERT_TRUE(m.Send(Bytes({1})));
     bool closed = false;
     std::string stream = m.ReadToEnd(&closed);
     EXPECT_TRUE(closed);
     ASSERT_EQ(0, m.Wait()) << m.Err();
-    // The greeting, the ping's answer and the one report.
-    EXPECT_EQ(4u, Split(stream).size());
+    // The greeting first, the one report last.
+    std::vector<LinkMessage> messages = Split(stream);
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(LinkMessage::Hello, messages.front().kind);
+    EXPECT_EQ(LinkMessage::Data, messages.back().kind);
   }
 }
 

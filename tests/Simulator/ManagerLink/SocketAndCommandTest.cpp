@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -157,6 +158,44 @@ TEST(VarnexSocket, BindListenAndAccept) {
                       static_cast<unsigned char>(hello[9]);
   EXPECT_EQ(static_cast<std::uint32_t>(getpid()), pid);
   close(client);
+}
+
+// The client side, which the program itself does not use: Connect reaches
+// a listening socket by host and port, and Recv gives what one receive
+// takes (at most n bytes, without waiting for more; 0 once the peer has
+// gone). A port that takes no connection fails with its line on standard
+// error.
+TEST(VarnexSocket, ConnectAndRecv) {
+  VarnexSocket holder(true);
+  ASSERT_TRUE(holder.Bind(0));
+  ASSERT_TRUE(holder.Listen(5));
+  VarnexSocket client(true);
+  ASSERT_TRUE(client.Connect("127.0.0.1", holder.LocalPort()));
+  VarnexSocket server(false);
+  ASSERT_TRUE(holder.Select(30000));
+  ASSERT_TRUE(holder.Accept(server));
+  ASSERT_EQ(5, server.Send("hello", 5));
+  alarm(60);  // a Recv that waits for more than has come ends the test
+  char buf[64];
+  ASSERT_EQ(3, client.Recv(buf, 3));
+  EXPECT_EQ("hel", std::string(buf, 3));
+  ASSERT_EQ(2, client.Recv(buf, sizeof buf));
+  EXPECT_EQ("lo", std::string(buf, 2));
+  EXPECT_EQ(0, client.Recv(buf, 0));
+  server.Close();
+  EXPECT_EQ(0, client.Recv(buf, sizeof buf));
+  alarm(0);
+  EXPECT_EQ(nullptr, client.GetErrorString());
+
+  // A port bound by a socket that does not listen refuses the connection.
+  VarnexSocket bound(true);
+  ASSERT_TRUE(bound.Bind(0));
+  VarnexSocket refused(true);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(refused.Connect("127.0.0.1", bound.LocalPort()));
+  EXPECT_EQ("error in connect: errno=" + std::to_string(ECONNREFUSED) + "\n",
+            testing::internal::GetCapturedStderr());
+  EXPECT_STREQ("error in connect: errno=", refused.GetErrorString());
 }
 
 TEST(ManagerCommandReader, ReadsOneCommandPerPoll) {
