@@ -27,8 +27,9 @@ BASELINE ?=
 bench: build
 	./bench/run.sh build/gpusim 200000 5 $(BASELINE)
 
-# The manager's command reader under libFuzzer (clang++) for FUZZ_SECONDS,
-# starting from the commands the tests send; not part of make test.
+# The manager's command reader, and the simulator's handling of the
+# commands, under libFuzzer (clang++) for FUZZ_SECONDS, starting from the
+# commands the tests send; not part of make test.
 FUZZ_SECONDS ?= 60
 fuzz:
 	cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -36,7 +37,8 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS) --target manager_command_fuzz
 	mkdir -p build-fuzz/corpus
 	cp tests/Fuzz/corpus/* build-fuzz/corpus/
-	./build-fuzz/manager_command_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=30 build-fuzz/corpus
+	./build-fuzz/manager_command_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=30 \
+	  -artifact_prefix=$(CURDIR)/build-fuzz/ build-fuzz/corpus
 
 test: test-normal test-sanitize
 

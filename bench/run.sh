@@ -25,9 +25,22 @@ for exe in "$GPUSIM" $BASELINE; do
     exit 1
   fi
 done
-if ! /usr/bin/env time -f "" true 2>/dev/null; then
-  echo "GNU time is needed (package: time)" >&2
-  exit 1
+
+# bc and GNU time, installed when missing, non-interactively, as .ci/run
+# installs what the tests need (as root, or through sudo when it asks no
+# password).
+missing=""
+command -v bc >/dev/null 2>&1 || missing="$missing bc"
+/usr/bin/env time -f "" true >/dev/null 2>&1 || missing="$missing time"
+if [ -n "$missing" ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo -n"
+  export DEBIAN_FRONTEND=noninteractive
+  if ! { $sudo apt-get update </dev/null && \
+         $sudo apt-get install -y --no-install-recommends $missing </dev/null; } >&2; then
+    echo "make bench needs these packages:$missing (apt-get install$missing)" >&2
+    exit 1
+  fi
 fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -128,6 +128,7 @@ int VarnexSocket::RecvBlock(char* buffer, int n) {
 
 int VarnexSocket::RecvBlock(char* buffer, int buflen, const char* endstr, int timeout_ms) {
   _lastCallFailed = false;
+  _lastCallTimedOut = false;
   int total = 0;
   buffer[0] = '\0';
   int endlen = static_cast<int>(std::strlen(endstr));
@@ -138,6 +139,7 @@ int VarnexSocket::RecvBlock(char* buffer, int buflen, const char* endstr, int ti
       int ready = left > 0 ? platform::SocketWaitReadable(_socket, static_cast<int>(left)) : 0;
       if (ready <= 0) {
         _lastCallFailed = true;
+        _lastCallTimedOut = ready == 0;
         break;
       }
     }
@@ -162,6 +164,16 @@ void VarnexSocket::Close() {
   }
   platform::SocketClose(_socket);
   _socket = -1;
+}
+
+void VarnexSocket::CloseAfterDrain(int idleMs) {
+  if (_socket == -1) return;
+  platform::SocketDrainBeforeClose(_socket, idleMs);
+  Close();
+}
+
+bool VarnexSocket::PeerResetWithin(int timeoutMs) {
+  return _socket != -1 && platform::SocketPeerResetWithin(_socket, timeoutMs);
 }
 
 bool VarnexSocket::Connect(const char* hostname, int port) {

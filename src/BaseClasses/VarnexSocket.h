@@ -45,6 +45,15 @@ class VarnexSocket {
   int RecvBlock(char* buffer, int buflen, const char* endstr, int timeout_ms = -1);
   // Shuts down and closes the socket; harmless without one.
   void Close();
+  // Closes a connection without costing the peer what it has still to
+  // receive: input left unread at the close would make the system reset the
+  // connection and drop it. Ends the sending side, discards what the peer
+  // sends, then closes; waits for the peer only with idleMs above 0 (see
+  // platform::SocketDrainBeforeClose).
+  void CloseAfterDrain(int idleMs);
+  // Whether the peer of a connection just greeted has gone: a reset within
+  // timeoutMs with nothing waiting to be read. Reads nothing.
+  bool PeerResetWithin(int timeoutMs);
   bool Connect(const char* hostname, int port);
   const char* GetErrorString() const { return ErrorString; }
 
@@ -52,6 +61,9 @@ class VarnexSocket {
   // opposed to timing out or finding the connection closed); the error
   // text may stem from an earlier call.
   bool LastCallFailed() const { return _lastCallFailed; }
+  // Whether the latest RecvBlock with a terminator ended because its time
+  // was up.
+  bool LastCallTimedOut() const { return _lastCallTimedOut; }
   bool LinkDead() const { return _sendFailed; }
   bool HoldsSocket() const { return _socket != -1; }
   // The port the socket is bound to, or -1.
@@ -67,6 +79,7 @@ class VarnexSocket {
   int _socket = -1;
   const char* ErrorString = nullptr;
   bool _lastCallFailed = false;
+  bool _lastCallTimedOut = false;
   bool _sendFailed = false;
 };
 

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -130,6 +132,71 @@ int SocketRecv(int fd, char* buffer, int n) {
 }
 
 int SocketShutdown(int fd) { return ::shutdown(fd, SHUT_RDWR); }
+
+bool SocketPeerResetWithin(int fd, int timeoutMs) {
+  std::int64_t deadline = MonotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
+  // Once the peer has closed its sending side the socket stays readable:
+  // from then on only a reset (an error or a hang-up) ends the wait early.
+  bool endSeen = false;
+  bool hungUp = false;
+  for (;;) {
+    char byte;
+    ssize_t r = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (r > 0) return false;
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return true;
+    // The end of the stream on a connection closed both ways: gone too.
+    if (r == 0 && hungUp) return true;
+    if (r == 0) endSeen = true;
+    std::int64_t left = deadline - MonotonicMs();
+    if (left <= 0) return false;
+    pollfd p;
+    p.fd = fd;
+    p.events = endSeen ? 0 : POLLIN;
+    p.revents = 0;
+    int w = ::poll(&p, 1, static_cast<int>(left));
+    if (w < 0 && errno != EINTR) return false;
+    hungUp = w > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
+  }
+}
+
+void SocketDrainBeforeClose(int fd, int idleMs) {
+  ::shutdown(fd, SHUT_WR);  // fails only on a connection already gone
+  // A stop signal that came before (the one that ended the run) does not cut
+  // the drain short; one during it does.
+  const bool stoppedBefore = StopSignalReceived() != 0;
+  std::int64_t lastProgress = MonotonicMs();
+  int lastUnacked = -1;
+  char discard[4096];
+  for (;;) {
+    for (;;) {
+      ssize_t r = ::recv(fd, discard, sizeof discard, MSG_DONTWAIT);
+      if (r > 0) {
+        lastProgress = MonotonicMs();
+        continue;
+      }
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      return;  // the peer closed, or the connection failed
+    }
+    if (idleMs <= 0) return;
+    if (!stoppedBefore && StopSignalReceived() != 0) return;
+    int unacked = 0;
+    int unread = 0;
+    if (::ioctl(fd, SIOCOUTQ, &unacked) != 0 || ::ioctl(fd, FIONREAD, &unread) != 0) return;
+    if (unacked == 0 && unread == 0) return;
+    if (lastUnacked >= 0 && unacked < lastUnacked) lastProgress = MonotonicMs();
+    lastUnacked = unacked;
+    std::int64_t left = lastProgress + idleMs - MonotonicMs();
+    if (left <= 0) return;
+    // Acknowledgements wake no poll: look again after a short while.
+    pollfd p;
+    p.fd = fd;
+    p.events = POLLIN;
+    p.revents = 0;
+    ::poll(&p, 1, static_cast<int>(left < 50 ? left : 50));
+  }
+}
 
 void SocketClose(int fd) {
   // A close cut short by a signal has still released the descriptor on

@@ -41,6 +41,20 @@ int SocketRecv(int fd, char* buffer, int n);
 // Shuts both directions down; 0, or -1 with errno (ENOTCONN when the peer
 // has gone).
 int SocketShutdown(int fd);
+// Whether the peer of a connection just greeted has gone: within timeoutMs
+// a reset is seen with nothing waiting to be read. A peer that has sent
+// something, or has only closed its sending side and takes what is sent, or
+// shows nothing within the time, is still there. Only peeks: every byte the
+// peer sent stays to be read.
+bool SocketPeerResetWithin(int fd, int timeoutMs);
+// Ends this side's sending (the peer reads the end after every byte sent)
+// and reads and discards what the peer sends, so that closing the socket
+// afterwards makes the system reset nothing the peer has yet to receive.
+// With idleMs 0 only what has already arrived is discarded; otherwise it
+// goes on until the peer closes or the connection fails, every byte sent is
+// acknowledged with nothing left to read, idleMs pass without progress (a
+// byte read or acknowledged), or a stop signal (StopSignals.h) arrives.
+void SocketDrainBeforeClose(int fd, int idleMs);
 void SocketClose(int fd);
 // A connected pair of local stream sockets (for tests); 0 on success.
 int SocketPair(int fds[2]);

@@ -13,6 +13,10 @@ ManagerCommand::Kind ReadManagerCommand(VarnexSocket& ms, int selectDelayMs, Man
   out.name = nullptr;
   out.limit = 0;
   out.text[0] = '\0';
+  out.length = 0;
+  out.textEnd = ManagerCommand::TextFull;
+  out.controlAt = -1;
+  out.controlByte = 0;
   if (!ms.Select(selectDelayMs)) {
     if (ms.LastCallFailed()) out.kind = ManagerCommand::SelectFailed;
     return out.kind;
@@ -33,11 +37,33 @@ ManagerCommand::Kind ReadManagerCommand(VarnexSocket& ms, int selectDelayMs, Man
       break;
     case 3: {
       int n = ms.RecvBlock(out.text, SwitchTextCapacity, ";;", SwitchTextTimeoutMs);
+      out.length = n;
       bool complete = n >= 2 && out.text[n - 2] == ';' && out.text[n - 1] == ';';
       if (!complete) {
         out.kind = ManagerCommand::SwitchIncomplete;
+        if (n >= SwitchTextCapacity)
+          out.textEnd = ManagerCommand::TextFull;
+        else if (ms.LastCallTimedOut())
+          out.textEnd = ManagerCommand::TextTimeUp;
+        else if (ms.LastCallFailed())
+          out.textEnd = ManagerCommand::TextLinkFailed;
+        else
+          out.textEnd = ManagerCommand::TextLinkClosed;
         break;
       }
+      // Every byte received counts, also those after a NUL: a text with a
+      // control byte anywhere would name another file than it shows, or
+      // drop its limit.
+      for (int i = 0; i < n; i++) {
+        unsigned char c = static_cast<unsigned char>(out.text[i]);
+        if (c <= 0x1F || c == 0x7F) {
+          out.kind = ManagerCommand::SwitchRefused;
+          out.controlAt = i;
+          out.controlByte = c;
+          break;
+        }
+      }
+      if (out.kind == ManagerCommand::SwitchRefused) break;
       SplitSwitchText(out.text, &out.name, &out.limit);
       out.kind = ManagerCommand::Switch;
       break;

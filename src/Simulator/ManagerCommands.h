@@ -11,6 +11,12 @@ class VarnexSocket;
 constexpr int SwitchTextCapacity = 511;
 // The whole switch text must arrive within this time.
 constexpr int SwitchTextTimeoutMs = 10000;
+// A connection whose greeting is answered by a reset within this time (a
+// port scan, a health check that connects and closes) is not the manager.
+constexpr int StrayConnectionGraceMs = 200;
+// At the end of the run the manager gets what was sent to it unless it
+// makes no progress (reads nothing, acknowledges nothing) for this long.
+constexpr int LinkDrainIdleMs = 5000;
 
 struct ManagerCommand {
   enum Kind {
@@ -20,12 +26,27 @@ struct ManagerCommand {
     Ping,              // 1
     Quit,              // 2
     Switch,            // 3 with its complete text
-    SwitchIncomplete,  // 3 whose text did not end in ";;" in time or in room
+    SwitchIncomplete,  // 3 whose text did not end in ";;" (see textEnd)
+    SwitchRefused,     // 3 whose complete text holds a control byte
     Invalid            // any other byte
+  };
+  // How an incomplete switch text ended.
+  enum TextEnd {
+    TextFull,        // SwitchTextCapacity bytes without ";;"
+    TextTimeUp,      // SwitchTextTimeoutMs passed
+    TextLinkClosed,  // the manager closed the link
+    TextLinkFailed   // receiving failed
   };
   Kind kind = Nothing;
   unsigned char byte = 0;
   char text[SwitchTextCapacity + 1] = {0};
+  // The bytes of text received (NULs among them count).
+  int length = 0;
+  TextEnd textEnd = TextFull;
+  // SwitchRefused: the position in the text and the value of its first
+  // control byte (0x00 to 0x1F, 0x7F).
+  int controlAt = -1;
+  unsigned char controlByte = 0;
   // Switch only: the file name (empty: none) and the -N limit (0: none),
   // split from text at its first ';'.
   const char* name = nullptr;

@@ -6,6 +6,7 @@
 
 #include "BaseClasses/VarnexQueue.h"
 #include "BaseClasses/VarnexSocket.h"
+#include "Platform/FileOutStream.h"
 #include "Platform/NewFile.h"
 #include "Platform/Socket.h"
 #include "Platform/StopSignals.h"
@@ -48,11 +49,13 @@ VarnexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout_ms) {
   if (bound > 0) port = static_cast<std::uint16_t>(bound);
   SocketPort = static_cast<short>(port);
 
+  // The port accepts before it is announced: a manager may connect as soon
+  // as it reads the line.
+  if (!ConnectionSocket->Listen(100)) return nullptr;
+
   // What the manager waits for.
   std::cout << "REGISTER:  Port: [" << static_cast<unsigned>(port) << "]" << std::endl;
   std::cout.flush();
-
-  if (!ConnectionSocket->Listen(100)) return nullptr;
 
   // The wait is a deadline on a clock that never goes back: a poll that
   // returns early does not shorten it.
@@ -83,9 +86,11 @@ VarnexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout_ms) {
       platform::SleepUntilMs(pollEnd);
       continue;
     }
-    // A connection that cannot take the greeting is not the manager: it is
-    // closed and the wait goes on for the time left.
-    if (SendHelloMessage(*manager, -1, 1))
+    // A connection that cannot take the greeting is not the manager, nor is
+    // one whose peer had already gone (a port scan, a health check): its
+    // greeting bounces. Either is closed and the wait goes on for the time
+    // left. Nothing is read: a manager's first command stays for its poll.
+    if (SendHelloMessage(*manager, -1, 1) && !manager->PeerResetWithin(StrayConnectionGraceMs))
       connected = true;
     else
       manager->Close();
@@ -113,16 +118,18 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
       return;
     case ManagerCommand::SelectFailed:
       std::cout << "Error reading socket 'select'... Exiting." << std::endl;
-      SimControl = 2;
+      LoseManagerLink();
       return;
     case ManagerCommand::ReadFailed:
       std::cout << "Error reading socket 'read'... Exiting." << std::endl;
-      SimControl = 2;
+      LoseManagerLink();
       return;
     case ManagerCommand::Ping:
-      if (!SendHelloMessage(*ms, -1, 1)) SimControl = 2;
+      if (!SendHelloMessage(*ms, -1, 1)) LoseManagerLink();
       return;
     case ManagerCommand::Quit:
+      // The manager asked for the end: an answer it does not take is no
+      // lost link.
       std::cout << "SOCKET::Quit" << std::endl;
       SendHelloMessage(*ms, -2, 2);
       SimControl = 2;
@@ -133,17 +140,49 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
       std::cerr << "!! Simulation" << std::endl;
       return;
     case ManagerCommand::SwitchIncomplete:
-      // Answered like any switch; a failed answer is a failed link.
-      if (!SendHelloMessage(*ms, -1, 3)) SimControl = 2;
+      // Answered like any switch; a failed answer (or a failed receive) is a
+      // failed link.
+      if (!SendHelloMessage(*ms, -1, 3) || command.textEnd == ManagerCommand::TextLinkFailed)
+        LoseManagerLink();
       std::cout.flush();
       std::cerr << "ERROR: The simulation manager's switch to a binary result file did not end"
-                   " in \";;\" within " << SwitchTextCapacity << " bytes and "
-                << SwitchTextTimeoutMs / 1000 << " s; no file is made" << std::endl;
+                   " in \";;\"";
+      switch (command.textEnd) {
+        case ManagerCommand::TextFull:
+          std::cerr << " within " << SwitchTextCapacity << " bytes";
+          break;
+        case ManagerCommand::TextTimeUp:
+          std::cerr << " within " << SwitchTextTimeoutMs / 1000 << " s";
+          break;
+        case ManagerCommand::TextLinkClosed:
+          std::cerr << ": the simulation manager closed the link";
+          break;
+        case ManagerCommand::TextLinkFailed:
+          std::cerr << ": the link failed";
+          break;
+      }
+      std::cerr << "; no file is made" << std::endl;
+      break;
+    case ManagerCommand::SwitchRefused:
+      // Refused whole, name and limit: a control byte would make the name
+      // another than the one shown, or cut off the limit. The bytes are not
+      // printed, only where the first one is.
+      if (!SendHelloMessage(*ms, -1, 3)) LoseManagerLink();
+      {
+        static const char hex[] = "0123456789ABCDEF";
+        std::cout.flush();
+        std::cerr << "ERROR: The simulation manager's switch to a binary result file holds the"
+                     " control byte 0x"
+                  << hex[command.controlByte >> 4] << hex[command.controlByte & 0xF]
+                  << " at position " << command.controlAt + 1
+                  << " of its text; no file is made and the limit is left as it was"
+                  << std::endl;
+      }
       break;
     case ManagerCommand::Switch:
       // A failed answer is a failed link: the run stops after this report
       // (which still goes to the result files, the new one included).
-      if (!SendHelloMessage(*ms, -1, 3)) SimControl = 2;
+      if (!SendHelloMessage(*ms, -1, 3)) LoseManagerLink();
       if (BinFilename == nullptr && command.name[0] != '\0') {
         // The new limit holds whether or not the file can be made.
         MaxNumOfBatches = command.limit;
@@ -152,12 +191,15 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
         if (MaxNumOfBatches > 0 && MaxNumOfBatches < capacity) capacity = MaxNumOfBatches;
         GrowPacketsOf(*this, capacity);
         // Only a new regular file: nothing that exists (another file, the
-        // run's own outputs, a pipe, a device) is opened or truncated.
-        int reason = CreateNewRegularFile(command.name);
+        // run's own outputs, a pipe, a device) is opened or truncated. It is
+        // written through the descriptor that created it: whatever is put
+        // in its name's place afterwards is never reached.
+        int fd = -1;
+        int reason = CreateNewRegularFile(command.name, &fd);
         if (reason == 0) {
           // Its header shows the run's total so far.
           BinFileBatches = BatchRuns;
-          FileBin = CreateBinFile(command.name);
+          FileBin = CreateBinFile(command.name, fd);
           if (FileBin != nullptr && FileBin->fail()) {
             ReportUnwrittenFile("binary", command.name);
             delete FileBin;
@@ -182,7 +224,11 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
       }
       break;
   }
-  // After a switch the reports go to the result files only.
+  // After a switch the reports go to the result files only. What the
+  // manager sent after its switch is discarded before the close (unread
+  // input would make the close a reset that drops the answer); the run does
+  // not wait for it.
+  ms->CloseAfterDrain(0);
   delete SimMgrSocket;
   SimMgrSocket = nullptr;
   if (FileBin == nullptr && FileCSV == nullptr) {
@@ -192,6 +238,27 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
     NoOutputLeft = true;
     SimControl = 2;
   }
+}
+
+void SimulatorClass::LoseManagerLink() {
+  ManagerLinkLost = true;
+  SimControl = 2;
+}
+
+void SimulatorClass::EndManagerLink() {
+  if (SimMgrSocket != nullptr) {
+    SimMgrSocket->CloseAfterDrain(ManagerLinkStopped ? 0 : LinkDrainIdleMs);
+    delete SimMgrSocket;
+    SimMgrSocket = nullptr;
+  }
+  if (!ManagerLinkLost) return;
+  std::cout.flush();
+  std::cerr << "ERROR: The link to the simulation manager failed after " << ReportsSentToManager
+            << (ReportsSentToManager == 1 ? " report was" : " reports were")
+            << " sent to it in full; the run stopped there";
+  if (ASCIIFilename != nullptr || BinFilename != nullptr)
+    std::cerr << ", and the result files hold every report it made";
+  std::cerr << std::endl;
 }
 
 void SimulatorClass::ListenToSimMgrLoop(VarnexSocket* ms) {

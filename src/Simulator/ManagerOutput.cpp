@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -5,6 +6,8 @@
 #include <vector>
 
 #include "BaseClasses/VarnexSocket.h"
+#include "Platform/FileOutStream.h"
+#include "Platform/StopSignals.h"
 #include "Simulator/DataMessage.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/SimulatorClass.h"
@@ -26,7 +29,14 @@ namespace {
 int Emit(SimulatorClass& sim, VarnexSocket* ms, std::ostream* ostr, const char* bytes, int n) {
   int result = n;
   if (ms != nullptr && SendOnLink(ms, bytes, n) < 1) {
-    sim.SimControl = 2;
+    // A send given up for a stop signal (a manager that reads nothing) ends
+    // the link; the link itself did not fail.
+    if (errno == EINTR && StopSignalReceived() != 0) {
+      sim.ManagerLinkStopped = true;
+      sim.SimControl = 2;
+    } else {
+      sim.LoseManagerLink();
+    }
     result = -1;
   }
   if (ostr != nullptr) ostr->write(bytes, n);
@@ -110,5 +120,7 @@ int SimulatorClass::OutputDataBinary(VarnexSocket* ms, std::ostream* ostr, DataP
     }
     if (FileBin->fail() && SimControl == 0) SimControl = 1;
   }
+  // The CPU-time message went before it: a report is on the link in full.
+  if (ms != nullptr && !sink.failed) ReportsSentToManager++;
   return sink.failed ? -1 : static_cast<int>(length);
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "BaseClasses/VarnexQueue.h"
+#include "Platform/FileOutStream.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/SimulatorClass.h"
 

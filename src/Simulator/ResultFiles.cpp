@@ -6,8 +6,10 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 #include "BaseClasses/StandardErrors.h"
+#include "Platform/FileOutStream.h"
 #include "Platform/StagedFile.h"
 #include "Platform/StopSignals.h"
 #include "Simulator/DataPacket.h"
@@ -15,14 +17,20 @@
 
 const char* const VarnexVersionText = "Version 2.5";
 
-std::ofstream* OpenOutputStream(const char* path, std::ios::openmode mode, bool startUp) {
+namespace {
+
+// OpenOutputStream for either kind of stream: the CSV file and the trace
+// files are std::ofstreams, the binary file a FileOutStream (which the
+// manager's switch makes on a descriptor).
+template <class Stream>
+Stream* OpenTruncated(const char* path, std::ios::openmode mode, bool startUp) {
   std::optional<StopSignalsInterrupt> interruptible;
   if (startUp) {
     interruptible.emplace();
     if (int sig = StopSignalReceived()) std::exit(128 + sig);
   }
   errno = 0;
-  std::ofstream* file = new (std::nothrow) std::ofstream(path, mode | std::ios::out | std::ios::trunc);
+  Stream* file = new (std::nothrow) Stream(path, mode | std::ios::out | std::ios::trunc);
   if (file == nullptr) MemoryAllocationError();
   if (file->is_open()) return file;
   int reason = errno;
@@ -34,18 +42,21 @@ std::ofstream* OpenOutputStream(const char* path, std::ios::openmode mode, bool 
   return nullptr;
 }
 
-namespace {
-
 // Opens a result stream on path, truncating it; a failure is reported under
 // the name the user gave.
-std::ofstream* OpenStream(const char* path, bool binary, const char* kind, const char* shownName,
-                          bool startUp) {
-  std::ofstream* file = OpenOutputStream(path, binary ? std::ios::binary : std::ios::out, startUp);
+template <class Stream = std::ofstream>
+Stream* OpenStream(const char* path, bool binary, const char* kind, const char* shownName,
+                   bool startUp) {
+  Stream* file = OpenTruncated<Stream>(path, binary ? std::ios::binary : std::ios::out, startUp);
   if (file == nullptr) ReportUncreatableResultFile(kind, shownName, errno);
   return file;
 }
 
 }  // namespace
+
+std::ofstream* OpenOutputStream(const char* path, std::ios::openmode mode, bool startUp) {
+  return OpenTruncated<std::ofstream>(path, mode, startUp);
+}
 
 std::ofstream* OpenResultFile(const char* filename, bool binary, const char* kind) {
   return OpenStream(filename, binary, kind, filename, false);
@@ -191,8 +202,14 @@ std::string SimulatorClass::CreateBinFileHeader(int version) {
                             to_string(RandomNumberGenerator), BinFileBatches);
 }
 
-std::ofstream* SimulatorClass::CreateBinFile(const char* filename) {
-  std::ofstream* file = OpenResultFile(filename, true, "binary");
+FileOutStream* SimulatorClass::CreateBinFile(const char* filename, int fd) {
+  FileOutStream* file = nullptr;
+  if (fd < 0) {
+    file = OpenStream<FileOutStream>(filename, true, "binary", filename, false);
+  } else {
+    file = new (std::nothrow) FileOutStream(fd, std::ios::out | std::ios::binary);
+    if (file == nullptr) MemoryAllocationError();
+  }
   if (file != nullptr) RewriteBinFileHeader(*file, CreateBinFileHeader(BinFileVersion));
   return file;
 }
@@ -201,7 +218,7 @@ void SimulatorClass::UpdateBinFileHeader(std::ostream& ostr) {
   RewriteBinFileHeader(ostr, CreateBinFileHeader(BinFileVersion));
 }
 
-void SimulatorClass::CloseBinFile(std::ofstream& ostr) {
+void SimulatorClass::CloseBinFile(FileOutStream& ostr) {
   UpdateBinFileHeader(ostr);
   ostr.close();
 }
@@ -259,9 +276,10 @@ void AddResultFiles(SimulatorClass& sim, StartUpFiles& files) {
   // Opens the stream on path and writes the header; a header that cannot be
   // written (a full device; a pipe, where the binary header cannot be
   // rewritten in place) ends the start-up.
-  auto opener = [&sim](const char* kind, const char* name, bool binary, std::ofstream** stream) {
+  auto opener = [&sim](const char* kind, const char* name, bool binary, auto** stream) {
     return [&sim, kind, name, binary, stream](const char* path) {
-      std::ofstream* s = OpenStream(path, binary, kind, name, true);
+      using Stream = std::remove_reference_t<decltype(**stream)>;
+      Stream* s = OpenStream<Stream>(path, binary, kind, name, true);
       if (s == nullptr) return false;
       *stream = s;
       if (binary) {

@@ -21,6 +21,7 @@
 #include "BaseClasses/VarnexSocket.h"
 #include "Performance_Variables/PVModel.h"
 #include "Platform/FileIdentity.h"
+#include "Platform/FileOutStream.h"
 #include "Platform/StopSignals.h"
 #include "Simulator/ResultFiles.h"
 #include "Simulator/DataPacket.h"
@@ -409,6 +410,10 @@ void SimulatorClass::Run() {
     delete FileCSV;
     FileCSV = nullptr;
   }
+
+  // The manager gets what was sent to it before the link closes, and a lost
+  // link is said once, whichever kind of run it stopped.
+  EndManagerLink();
 
   // 4.
   trace->printFooter();

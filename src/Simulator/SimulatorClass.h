@@ -27,6 +27,7 @@ class TraceFileContainer;
 class TraceFileVarnex;
 class TraceFileXML;
 class CPUTime;
+class FileOutStream;
 template <class T>
 class VarnexQueue;
 template <class Key>
@@ -135,9 +136,11 @@ class SimulatorClass {
   void OutputDataCSV(std::ostream& ostr, DataPacket* dp, DataPacket* dpsqr);
   void CloseAsciiFile(std::ofstream& ostr);
   std::string CreateBinFileHeader(int version);
-  std::ofstream* CreateBinFile(const char* filename);
+  // With fd (a file just created by that name), the file is written
+  // through fd, which the stream takes over; without, it is opened by name.
+  FileOutStream* CreateBinFile(const char* filename, int fd = -1);
   void UpdateBinFileHeader(std::ostream& ostr);
-  void CloseBinFile(std::ofstream& ostr);
+  void CloseBinFile(FileOutStream& ostr);
 
   // ---- manager link and its output primitives ----
   // Each primitive writes the same big-endian bytes to the link and to the
@@ -146,6 +149,13 @@ class SimulatorClass {
   VarnexSocket* WaitForSimMgrConnection(int timeout_ms);
   void ListenToSimMgr(VarnexSocket* ms);
   void ListenToSimMgrLoop(VarnexSocket* ms);
+  // The link failed (a send, a poll, a read, an answer): the run stops, and
+  // the end of the run says so.
+  void LoseManagerLink();
+  // At the end of the run: closes the link once the manager has what was
+  // sent to it (or has stopped taking it), then says on standard error
+  // whether the link was lost and after how many reports.
+  void EndManagerLink();
   int OutputInt(VarnexSocket* ms, std::ostream* ostr, vlong value);
   int OutputShort(VarnexSocket* ms, std::ostream* ostr, short value);
   int OutputByte(VarnexSocket* ms, std::ostream* ostr, char value);
@@ -215,7 +225,7 @@ class SimulatorClass {
   std::int64_t _fireActionCount = 0;
   RandomNumberGeneratorType RandomNumberGenerator = LAGGED_FIBONACCI;
   std::ofstream* FileCSV = nullptr;
-  std::ofstream* FileBin = nullptr;
+  FileOutStream* FileBin = nullptr;
   std::int64_t BatchRuns = 0;  // replications (or batches) of the whole run
   // The binary file header's count: BatchRuns as of the last record written
   // in full, so a record cut short is never counted.
@@ -225,6 +235,13 @@ class SimulatorClass {
   // The manager's switch closed the link and left no result file: the run
   // stops and ends with status 1.
   bool NoOutputLeft = false;
+  // The manager link failed during the run (not a quit, not a switch, not
+  // the manager's end of stream), and the reports it had taken in full.
+  bool ManagerLinkLost = false;
+  std::int64_t ReportsSentToManager = 0;
+  // A send to the manager was given up for a stop signal: the link ends
+  // without waiting for the manager to take what was sent.
+  bool ManagerLinkStopped = false;
 };
 
 // Report sizes beyond this make a data message's 32-bit length overflow.

@@ -35,7 +35,7 @@ TEST(List, AppendSkipsDuplicatesAndDoublesWhenFull) {
   EXPECT_EQ(l.getNumItems(), 21);
 }
 
-TEST(List, RemoveAndReplaceKeepTheSpecifiedOrder) {
+TEST(List, RemoveMovesTheLastItemIntoTheGapAndReplaceKeepsTheSlot) {
   Item a{1}, b{2}, c{3}, d{4}, e{5};
   struct Case {
     const char* what;

@@ -52,12 +52,12 @@ class Move : public Activity {
   }
 };
 
-struct PlaceSpec {
+struct PlaceDef {
   const char* name;
   short marking;
 };
 
-struct ActSpec {
+struct ActDef {
   const char* name;
   int group;  // activities of one group are the cases of one activity
   std::vector<const char*> in, out;
@@ -71,9 +71,9 @@ class TableSAN : public SANModel {
   std::vector<std::unique_ptr<Move>> acts;
   std::vector<std::unique_ptr<PostselectGroup>> caseGroups;
 
-  TableSAN(const char* name, const std::vector<PlaceSpec>& placeSpecs,
-           const std::vector<ActSpec>& actSpecs) {
-    for (const ActSpec& a : actSpecs) acts.emplace_back(new Move(a.name, a.group));
+  TableSAN(const char* name, const std::vector<PlaceDef>& placeDefs,
+           const std::vector<ActDef>& actDefs) {
+    for (const ActDef& a : actDefs) acts.emplace_back(new Move(a.name, a.group));
     std::vector<BaseGroupClass*> groupList;
     for (int g = 0;; g++) {
       std::vector<Move*> members;
@@ -90,7 +90,7 @@ class TableSAN : public SANModel {
       for (Move* m : members) caseGroups.back()->appendGroup(m);
       groupList.push_back(caseGroups.back().get());
     }
-    for (const PlaceSpec& p : placeSpecs) places.push_back(new Place(p.name, p.marking));
+    for (const PlaceDef& p : placeDefs) places.push_back(new Place(p.name, p.marking));
 
     std::vector<BaseStateVariableClass*> placeArray(places.begin(), places.end());
     std::vector<Activity*> actArray;
@@ -100,10 +100,10 @@ class TableSAN : public SANModel {
                           static_cast<int>(actArray.size()), actArray.data(),
                           static_cast<int>(groupList.size()), groupList.data());
 
-    for (size_t i = 0; i < actSpecs.size(); i++) {
+    for (size_t i = 0; i < actDefs.size(); i++) {
       Move* m = acts[i].get();
-      for (const char* p : actSpecs[i].in) m->in.push_back(place(p));
-      for (const char* p : actSpecs[i].out) m->out.push_back(place(p));
+      for (const char* p : actDefs[i].in) m->in.push_back(place(p));
+      for (const char* p : actDefs[i].out) m->out.push_back(place(p));
       for (Place* p : m->in) AddAffectArc(p, m);
       for (Place* p : m->out) AddAffectArc(p, m);
       for (Place* p : m->in) AddEnableArc(p, m);
@@ -452,7 +452,7 @@ TEST(Join, TearDownInEitherOrder) {
 TEST(Join, ThreeChildrenRenumberGroups) {
   auto model = [](const char* name, int groups) {
     return [name, groups]() -> BaseModelClass* {
-      std::vector<ActSpec> acts;
+      std::vector<ActDef> acts;
       for (int g = 0; g < groups; g++) {
         acts.push_back({"x", g, {"t"}, {}});
         if (g == 1) acts.push_back({"x2", g, {"t"}, {}});  // a cased activity

@@ -33,7 +33,7 @@ std::string MakeTempDir() {
 }
 
 pid_t StartGpusim(const std::vector<std::string>& args, const std::string& dir,
-                  const std::string& env, int timeoutSeconds) {
+                  const std::string& env, int timeoutSeconds, int* stdoutPipe) {
   std::string outPath = dir + "/.stdout";
   std::string errPath = dir + "/.stderr";
   std::vector<char*> argv;
@@ -46,11 +46,14 @@ pid_t StartGpusim(const std::vector<std::string>& args, const std::string& dir,
   std::string envName = env.substr(0, eq);
   std::string envValue = eq == std::string::npos ? "" : env.substr(eq + 1);
 
+  int pipeFds[2] = {-1, -1};
+  if (stdoutPipe != nullptr && pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     int in = open("/dev/null", O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = stdoutPipe != nullptr ? pipeFds[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
     dup2(in, 0);
@@ -65,6 +68,11 @@ pid_t StartGpusim(const std::vector<std::string>& args, const std::string& dir,
     alarm(static_cast<unsigned>(timeoutSeconds));  // survives exec: a hung run is ended
     execv(argv[0], argv.data());
     _exit(127);
+  }
+  if (stdoutPipe != nullptr) {
+    close(pipeFds[1]);
+    fcntl(pipeFds[0], F_SETFL, fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+    *stdoutPipe = pipeFds[0];
   }
   return pid;
 }

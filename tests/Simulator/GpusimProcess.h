@@ -21,9 +21,13 @@ GpusimResult RunGpusim(const std::vector<std::string>& args, const std::string& 
 
 // Starts the real gpusim as RunGpusim does, its output going to
 // dir/.stdout and dir/.stderr, and returns at once with its process id.
-// `env` is "NAME=value" to set, "NAME" to unset, or empty.
+// `env` is "NAME=value" to set, "NAME" to unset, or empty. With stdoutPipe,
+// standard output goes to a pipe instead, whose reading end (non-blocking,
+// for the caller to read and close) is put there: a reader sees each line
+// as soon as it is written.
 pid_t StartGpusim(const std::vector<std::string>& args, const std::string& dir,
-                  const std::string& env = "", int timeoutSeconds = 120);
+                  const std::string& env = "", int timeoutSeconds = 120,
+                  int* stdoutPipe = nullptr);
 
 // A fresh empty directory under the system's temporary directory.
 std::string MakeTempDir();

@@ -81,6 +81,9 @@ TEST(Heap, FollowsTheReferenceThroughInsertsAndKeyChanges) {
       // stays below its equal parent; going down the left child wins.
       {"ties", 4,
        {{'i', 0, 2}, {'i', 1, 2}, {'i', 2, 2}, {'i', 3, 1}, {'m', 3, 2}, {'m', 0, 3}, {'m', 1, 3}}},
+      // A key grown past two equal children sinks to the left: the left
+      // child rises.
+      {"equal children below a larger key", 3, {{'i', 0, 1}, {'i', 1, 2}, {'i', 2, 2}, {'m', 0, 3}}},
       // The boundaries of batch sizes 1 and 2 moving on: the smaller index
       // is found first only while it sits higher.
       {"two batch sizes", 2,

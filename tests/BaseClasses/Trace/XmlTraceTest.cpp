@@ -3,10 +3,15 @@
 // call writes and when, the header's bookkeeping, escaping, and the document
 // closed however the process ends.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,7 @@
 #include "BaseClasses/TraceFileContainer.h"
 #include "BaseClasses/TraceFileXML.h"
 #include "BaseClasses/Utility.h"
+#include "Platform/StopSignals.h"
 #include "Simulator/GpusimProcess.h"
 #include "Simulator/SimulatorClass.h"
 
@@ -150,6 +156,46 @@ TEST(XmlTraceRun, ClosedWhenAFiringEndsTheRun) {
   EXPECT_EQ("2", seq.children.back().attr("t"));
 }
 
+// Raises a signal at a given firing.
+class SignalAtFiring : public TraceFile {
+ public:
+  SignalAtFiring(int firing, int sig) : firing(firing), sig(sig) {}
+  void printFireAction(BaseActionClass*, double) override {
+    if (++fired == firing) raise(sig);
+  }
+
+ private:
+  int firing;
+  int sig;
+  int fired = 0;
+};
+
+// SIGTERM during the first replication: the run stops (the replication
+// finished or abandoned), the document is whole and closed with what it
+// holds, and the status is 128 + SIGTERM.
+TEST(XmlTraceRun, ClosedWhenAStopSignalComesInTheFirstReplication) {
+  std::string base = MakeTempDir() + "/twin";
+  EXPECT_EXIT(
+      {
+        InstallStopSignalHandlers();
+        Simulator s({"-N", "3", "-x", "-f", base});
+        SignalAtFiring sink(2, SIGTERM);
+        s.sim->trace->AddTraceFile(&sink);
+        s.sim->Run();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(128 + SIGTERM), "");
+  std::string document = ReadFile(base + ".xml");
+  const std::string end = "</Sequence>\n</Trace>\n";
+  ASSERT_GE(document.size(), end.size());
+  EXPECT_EQ(end, document.substr(document.size() - end.size())) << document;
+  XmlDocument doc = ParseXml(document);
+  ASSERT_TRUE(doc.ok) << doc.error << document;
+  const XmlElement& seq = *doc.root.all("Sequence").at(0);
+  EXPECT_EQ(1u, seq.all("S").size());
+  EXPECT_FALSE(seq.all("A").empty());
+}
+
 class XmlSink : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -268,12 +314,17 @@ TEST_F(XmlSink, FullStateAfterAStepIsNotWritten) {
   EXPECT_EQ(before, out.str());
 }
 
-// Names and values are escaped as XML requires, and read back unchanged.
+// Names are escaped as XML requires, each of the five characters by its
+// entity (a parser would also take a raw > or ' in a double-quoted
+// attribute, so the bytes are compared), and read back unchanged: an
+// action's, a variable's, an atomic and the composed model's name.
 TEST_F(XmlSink, NamesAreEscaped) {
   const char* odd = "a&b<c>d\"e'f";
+  const std::string escaped = "a&amp;b&lt;c&gt;d&quot;e&apos;f";
   ReplaceName(twin->FIRST->TICK.ActionName, odd);
   twin->FIRST->DATA->SetName(odd);
   twin->SECOND->DefineName(odd);
+  twin->DefineName(odd);
   std::ostringstream out;
   {
     TraceFileXML sink(&out);
@@ -282,12 +333,22 @@ TEST_F(XmlSink, NamesAreEscaped) {
     sink.printInitialState(twin);
     sink.newBatch();
   }
-  XmlDocument doc = ParseXml(out.str());
-  ASSERT_TRUE(doc.ok) << doc.error << out.str();
+  std::string document = out.str();
+  for (const std::string& line :
+       {"<Process id=\"" + P(twin) + "\" name=\"" + escaped + "\" >\n",
+        "<Process id=\"" + P(twin->SECOND) + "\" name=\"" + escaped + std::to_string(twin->SECOND->getId()) +
+            "\" >\n",
+        "<Action id=\"" + A(&twin->FIRST->TICK) + "\" name=\"" + escaped + "\" />\n",
+        "<Var id=\"" + P(twin->FIRST) + escaped + "\" name=\"" + escaped + "\" />\n",
+        "<V id=\"" + P(twin->FIRST) + escaped + "\" val=\"1\" />\n"})
+    EXPECT_NE(document.find("\n" + line), std::string::npos) << line << document;
+  XmlDocument doc = ParseXml(document);
+  ASSERT_TRUE(doc.ok) << doc.error << document;
   TraceHeader h = ReadTraceHeader(doc.root);
   EXPECT_EQ(odd, h.actions[A(&twin->FIRST->TICK)].name);
   EXPECT_EQ(odd, h.varName[P(twin->FIRST) + odd]);
   EXPECT_EQ(std::string(odd) + std::to_string(twin->SECOND->getId()), h.processNames[P(twin->SECOND)]);
+  EXPECT_EQ(odd, h.processNames[P(twin)]);
   EXPECT_EQ(P(twin->FIRST) + odd, doc.root.all("Sequence")[0]->all("S")[0]->children[1].attr("id"));
 }
 
@@ -358,6 +419,78 @@ TEST_F(XmlSink, ClosedWhenTheProcessExits) {
   XmlDocument doc = ParseXml(document);
   ASSERT_TRUE(doc.ok) << doc.error << document;
   EXPECT_EQ(2u, doc.root.all("Sequence").at(0)->children.size());
+}
+
+// A stream that ends the process through exit() (status 1) once it has
+// written a line beginning with `trigger`, as a failed allocation between
+// two lines would; its bytes go to a file.
+class ExitAfterLine : public std::streambuf {
+ public:
+  ExitAfterLine(const std::string& path, std::string trigger)
+      : fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)), trigger(std::move(trigger)) {}
+
+ protected:
+  int overflow(int c) override {
+    if (c == EOF) return 0;
+    char ch = static_cast<char>(c);
+    if (write(fd, &ch, 1) != 1) return EOF;
+    if (ch != '\n') {
+      line += ch;
+      return c;
+    }
+    bool last = !exiting && line.rfind(trigger, 0) == 0;
+    line.clear();
+    if (last) {
+      exiting = true;
+      std::exit(1);
+    }
+    return c;
+  }
+
+ private:
+  int fd;
+  std::string trigger;
+  std::string line;
+  bool exiting = false;
+};
+
+// A process that ends through exit() inside the initial state's S element
+// or a firing's A element, between two of its lines, leaves that element
+// closed and the document whole.
+TEST_F(XmlSink, AnElementOpenWhenTheProcessExitsIsClosed) {
+  struct Case {
+    const char* what;
+    const char* trigger;  // the last line written begins so
+    const char* element;
+  } cases[] = {
+      {"initial state", "<V id=", "S"},
+      {"firing", "  <V id=", "A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = MakeTempDir() + "/exit.xml";
+    EXPECT_EXIT(
+        {
+          ExitAfterLine buffer(path, c.trigger);
+          std::ostream stream(&buffer);
+          TraceFileXML* sink = new TraceFileXML(&stream);
+          sink->printHeader(model);
+          sink->newBatch();
+          sink->printInitialState(twin);
+          fireWrite(*sink);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "");
+    std::string document = ReadFile(path);
+    const std::string end = std::string("</") + c.element + ">\n</Sequence>\n</Trace>\n";
+    ASSERT_GE(document.size(), end.size());
+    EXPECT_EQ(end, document.substr(document.size() - end.size())) << document;
+    XmlDocument doc = ParseXml(document);
+    ASSERT_TRUE(doc.ok) << doc.error << document;
+    const XmlElement& last = doc.root.all("Sequence").at(0)->children.back();
+    EXPECT_EQ(c.element, last.name);
+    EXPECT_EQ(1u, last.children.size()) << "the one V line written";
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The real gpusim running the GPU study: what a user sees on the terminal
-// and in the CSV result file, for the study's experiment, for routings chosen
+// and in the result files, for the study's experiment, for routings chosen
 // with -O, and for the inputs it refuses.
 //
 // Every replication of the model runs the compute unit's program of 13
@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <sstream>
@@ -94,6 +96,18 @@ TEST(GpusimRun, StudyExperimentGivesTheSameObservationsEveryReplication) {
   const std::vector<double> expected = StudyObservations();
   ASSERT_EQ(12u, run.csv.obs[token_game].size());
   for (size_t k = 0; k < 12; k++) EXPECT_EQ(expected, Replication(run.csv, k)) << "replication " << k;
+}
+
+// -t chooses a steady-state run only with 0: any other number replicates.
+TEST(GpusimRun, EveryRunKindButZeroReplicates) {
+  for (const char* kind : {"-t1", "-t5", "-t-1"}) {
+    SCOPED_TRACE(kind);
+    RunOutput run = Gpusim({kind, "-N", "3"});
+    ExpectNormalEnd(run.result, 3);
+    EXPECT_EQ("#META_DATA,BATCHES=3", run.csv.meta);
+    ASSERT_EQ(3u, run.csv.obs[token_game].size());
+    for (size_t k = 0; k < 3; k++) EXPECT_EQ(StudyObservations(), Replication(run.csv, k));
+  }
 }
 
 // Routings chosen on the command line: every operation of a kind goes to the
@@ -199,12 +213,23 @@ TEST(GpusimRun, SameSeedAndGeneratorRepeatTheRun) {
   EXPECT_EQ(standard.csv.obs, zero.csv.obs);
 }
 
-// Every affects-list builder gives the same counts.
+// Every affects-list builder gives the same counts. SIMTEST is read as a
+// number: empty or not numeric, it chooses builder 0.
 TEST(GpusimRun, EveryAffectsListBuilderRunsTheWholeProgram) {
-  for (const char* simtest : {"SIMTEST=0", "SIMTEST=1", "SIMTEST=2"}) {
-    SCOPED_TRACE(simtest);
-    RunOutput run = Gpusim({"-N", "5"}, simtest);
+  const std::string older = "\nGenerateConnectivityListOld()\n";
+  const struct {
+    const char* simtest;
+    std::string announced;
+  } cases[] = {{"SIMTEST=0", older},
+               {"SIMTEST=1", older},
+               {"SIMTEST=2", "\nGenerateConnectivityList()\n"},
+               {"SIMTEST=", older},
+               {"SIMTEST=abc", older}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.simtest);
+    RunOutput run = Gpusim({"-N", "5"}, c.simtest);
     ExpectNormalEnd(run.result, 5);
+    EXPECT_TRUE(Contains(run.result.out, c.announced)) << run.result.out;
     ASSERT_EQ(5u, run.csv.obs[clock_cycles].size());
     for (size_t k = 0; k < 5; k++)
       EXPECT_EQ(StudyObservations(), Replication(run.csv, k));
@@ -293,6 +318,170 @@ TEST(GpusimRun, LargestReportSizeWithAShortRun) {
   ExpectNormalEnd(run.result, 3);
   for (size_t k = 0; k < 3; k++) EXPECT_EQ(StudyObservations(), Replication(run.csv, k));
   EXPECT_EQ("#META_DATA,BATCHES=3", run.csv.meta);
+}
+
+}  // namespace
+
+namespace {
+
+// A reader of the binary result file written from the README's description
+// alone (not from DataRecords.h), so that a wrong word there shows here: the
+// 256-byte header, then records whose first 4 bytes give the whole record's
+// length, every number big-endian.
+struct ReadmeBinaryFile {
+  std::map<std::string, std::string> header;  // KEY=value fields
+  std::vector<std::string> headerFields;      // every comma-separated field
+  bool headerPaddedWithNul = true;
+  struct Record {
+    std::uint32_t length = 0;
+    int clientId = 0;
+    unsigned experiment = 0;
+    std::vector<int> variables;  // block by block
+    std::vector<int> kinds;
+    std::vector<std::vector<double>> values;
+  };
+  std::vector<Record> records;
+  std::string fault;  // empty when every byte was accounted for
+};
+
+std::uint64_t BigEndian(const std::string& bytes, size_t at, size_t size) {
+  std::uint64_t v = 0;
+  for (size_t i = 0; i < size; i++) v = (v << 8) | static_cast<unsigned char>(bytes.at(at + i));
+  return v;
+}
+
+ReadmeBinaryFile ReadBinaryFileAsDescribed(const std::string& bytes) {
+  ReadmeBinaryFile f;
+  if (bytes.size() < 256) {
+    f.fault = "shorter than its header";
+    return f;
+  }
+  std::string text = bytes.substr(0, 256);
+  size_t nul = text.find('\0');
+  if (nul != std::string::npos) {
+    f.headerPaddedWithNul = text.find_first_not_of('\0', nul) == std::string::npos;
+    text.resize(nul);
+  }
+  std::istringstream fields(text);  // each field ends with a comma
+  for (std::string field; std::getline(fields, field, ',');) {
+    f.headerFields.push_back(field);
+    size_t eq = field.find('=');
+    if (eq != std::string::npos) f.header[field.substr(0, eq)] = field.substr(eq + 1);
+  }
+  size_t at = 256;
+  while (at < bytes.size()) {
+    if (bytes.size() - at < 9) {
+      f.fault = "torn record head at " + std::to_string(at);
+      return f;
+    }
+    ReadmeBinaryFile::Record r;
+    r.length = static_cast<std::uint32_t>(BigEndian(bytes, at, 4));
+    if (r.length < 9 || r.length > bytes.size() - at) {
+      f.fault = "record at " + std::to_string(at) + " says " + std::to_string(r.length) + " bytes";
+      return f;
+    }
+    r.clientId = static_cast<signed char>(bytes[at + 4]);
+    r.experiment = static_cast<unsigned>(BigEndian(bytes, at + 5, 2));
+    unsigned blocks = static_cast<unsigned>(BigEndian(bytes, at + 7, 2));
+    size_t p = at + 9;
+    const size_t end = at + r.length;
+    for (unsigned b = 0; b < blocks; b++) {
+      if (end - p < 7) {
+        f.fault = "block beyond its record at " + std::to_string(at);
+        return f;
+      }
+      r.variables.push_back(static_cast<int>(BigEndian(bytes, p, 2)));
+      r.kinds.push_back(static_cast<unsigned char>(bytes[p + 2]));
+      std::uint64_t n = BigEndian(bytes, p + 3, 4);
+      p += 7;
+      if ((end - p) / 8 < n) {
+        f.fault = "values beyond their record at " + std::to_string(at);
+        return f;
+      }
+      std::vector<double> values;
+      for (std::uint64_t k = 0; k < n; k++, p += 8) {
+        std::uint64_t bits = BigEndian(bytes, p, 8);
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        values.push_back(d);
+      }
+      r.values.push_back(values);
+    }
+    if (p != end) {
+      f.fault = "blocks do not fill the record at " + std::to_string(at);
+      return f;
+    }
+    f.records.push_back(r);
+    at = end;
+  }
+  return f;
+}
+
+// The real gpusim's binary file, read as the README describes it, holds the
+// run's settings in its header and, record by record, exactly the
+// observations of the CSV file of the same run.
+TEST(GpusimBinaryFile, DescribedLayoutReadsBackTheCsvObservations) {
+  struct Case {
+    std::vector<std::string> args;
+    int clientId;             // as the record holds it: the low 8 bits, signed
+    std::string seed, generator;
+    int replications;
+    std::vector<int> counts;  // observations per variable, report by report
+  };
+  const std::vector<Case> cases = {
+      // Random routing, so the values differ from replication to replication;
+      // the last report holds what is left.
+      {{"-N", "7", "-n", "3", "-c", "300", "-s", "7", "-r", "2", "-O", "f:dram_total_read_rate:1"},
+       44, "7", "Mersenne Twister", 7, {3, 3, 1}},
+      {{"-N", "4", "-n", "4", "-c-3", "-s", "0", "-r", "1"}, -3, "31415", "Tausworthe", 4, {4}},
+      // A steady-state run of the GPU study observes nothing: its one report
+      // is a record without blocks.
+      {{"-t", "0", "-N", "2"}, 0, "31415", "Lagged Fibonacci", 0, {0}},
+  };
+  for (const Case& c : cases) {
+    std::string dir = MakeTempDir();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-a", "out.csv", "-b", "out.bin"});
+    SCOPED_TRACE(::testing::PrintToString(args));
+    GpusimResult r = RunGpusim(args, dir, "", 60);
+    ASSERT_EQ(0, r.status) << r.err;
+    const std::string bytes = ReadFile(dir + "/out.bin");
+    Observations csv = ReadCsv(dir + "/out.csv");
+    ReadmeBinaryFile f = ReadBinaryFileAsDescribed(bytes);
+    EXPECT_EQ("", f.fault) << bytes.size() << " bytes";
+
+    const std::string batches = std::to_string(c.replications);
+    const std::vector<std::string> fields = {
+        "VARNEX_SIM_BIN_FILE", "256", "VARNEX_VER=Version 2.5", "FILE_VER=1", "EXPERIMENTS=0",
+        "SEED=" + c.seed, "RANDOMGEN=" + c.generator, "BATCHES=" + batches, ""};
+    EXPECT_EQ(fields, f.headerFields);
+    EXPECT_TRUE(f.headerPaddedWithNul);
+    EXPECT_EQ("#META_DATA,BATCHES=" + batches, csv.meta);
+
+    ASSERT_EQ(c.counts.size(), f.records.size());
+    std::vector<std::vector<double>> fromRecords(kNumGpuVariables);
+    size_t total = 256;
+    for (size_t i = 0; i < f.records.size(); i++) {
+      const ReadmeBinaryFile::Record& rec = f.records[i];
+      SCOPED_TRACE("record " + std::to_string(i));
+      total += rec.length;
+      EXPECT_EQ(c.clientId, rec.clientId);
+      EXPECT_EQ(0u, rec.experiment);
+      const int blocks = c.counts[i] > 0 ? kNumGpuVariables : 0;
+      ASSERT_EQ(static_cast<size_t>(blocks), rec.variables.size());
+      for (int b = 0; b < blocks; b++) {
+        EXPECT_EQ(b, rec.variables[b]);
+        EXPECT_EQ(1, rec.kinds[b]);
+        EXPECT_EQ(static_cast<size_t>(c.counts[i]), rec.values[b].size());
+        fromRecords[b].insert(fromRecords[b].end(), rec.values[b].begin(), rec.values[b].end());
+      }
+      EXPECT_EQ(static_cast<std::uint32_t>(9 + 7 * blocks + 8 * blocks * c.counts[i]), rec.length);
+    }
+    EXPECT_EQ(bytes.size(), total);
+    EXPECT_EQ(csv.obs, fromRecords);
+    for (int pv = 0; pv < kNumGpuVariables; pv++)
+      EXPECT_EQ(static_cast<size_t>(c.replications), fromRecords[pv].size());
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -93,14 +94,99 @@ void ExpectCompleteFiles(const std::string& dir, const std::string& csv, const s
   }
 }
 
-// A run long enough (a fraction of a second) for a command sent right after
-// connecting to reach one of its polls before it ends.
+// A run of a hundred reports of 500 replications.
 const char* const kLongRun = "50000";
+
+// Whether process pid is stopped (state T).
+bool Stopped(pid_t pid) {
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+}
+
+// Connects and sends `bytes` while the simulator is stopped: they wait in
+// the link before its first replication, so the first poll reads them
+// however slowly this process is scheduled.
+void ConnectAndSendBeforeTheRun(ScriptedManager& m, const std::string& bytes) {
+  ASSERT_EQ(0, kill(m.Pid(), SIGSTOP));
+  for (int i = 0; i < 30000 && !Stopped(m.Pid()); i++) usleep(1000);
+  ASSERT_TRUE(Stopped(m.Pid()));
+  ASSERT_TRUE(m.Connect());
+  ASSERT_TRUE(m.Send(bytes));
+  ASSERT_EQ(0, kill(m.Pid(), SIGCONT));
+}
+
+// Waits (30 s at most) until the simulator has read every byte sent to it
+// on the link: the manager's end has nothing unacknowledged (every byte
+// arrived), and the simulator's end, the one on the manager's port, has
+// nothing left to receive.
+bool ReadBySimulator(int port) {
+  char hexPort[8];
+  std::snprintf(hexPort, sizeof hexPort, "%04X", static_cast<unsigned>(port));
+  auto onPort = [&hexPort](const std::string& address) {
+    return address.size() > 5 && address.substr(address.size() - 5) == std::string(":") + hexPort;
+  };
+  for (int i = 0; i < 30000; i++) {
+    std::istringstream table(ReadFile("/proc/net/tcp"));
+    std::string line;
+    std::getline(table, line);  // the column names
+    bool sent = false;
+    bool read = false;
+    while (std::getline(table, line)) {
+      // sl local_address rem_address st tx_queue:rx_queue ...
+      std::istringstream fields(line);
+      std::string sl, local, remote, state, queues;
+      fields >> sl >> local >> remote >> state >> queues;
+      if (state != "01" || queues.size() != 17) continue;
+      if (onPort(remote) && queues.substr(0, 8) == "00000000") sent = true;
+      if (onPort(local) && queues.substr(9) == "00000000") read = true;
+    }
+    if (sent && read) return true;
+    usleep(1000);
+  }
+  return false;
+}
 
 std::vector<LinkMessage> Split(const std::string& stream) {
   std::vector<LinkMessage> messages;
   EXPECT_TRUE(SplitMessages(stream, messages)) << "the link carries whole messages";
   return messages;
+}
+
+// The line that says a lost link, and the reports it counts (-1: no line).
+const char* const kLostLink = "ERROR: The link to the simulation manager failed after ";
+long long LostLinkReports(const std::string& err) {
+  std::size_t at = err.find(kLostLink);
+  if (at == std::string::npos) return -1;
+  EXPECT_EQ(std::string::npos, err.find(kLostLink, at + 1)) << "said once";
+  return std::atoll(err.c_str() + at + std::strlen(kLostLink));
+}
+
+// A client of the port that is not the manager.
+int ConnectTo(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The names in a directory, hidden ones (the captured standard error) left
+// out.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = d != nullptr ? readdir(d) : nullptr) {
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  }
+  if (d != nullptr) closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace
@@ -124,15 +210,7 @@ TEST(ManagerLink, ServesAWholeRunAndTheBinaryFileHoldsWhatItSent) {
   LinkMessage first;
   ASSERT_TRUE(m.ReadMessage(first));
   // One manager: once it is connected the port takes no other client.
-  {
-    int other = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(m.Port()));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_NE(0, connect(other, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
-    close(other);
-  }
+  EXPECT_EQ(-1, ConnectTo(m.Port()));
   bool closed = false;
   std::string rest = m.ReadToEnd(&closed);
   EXPECT_TRUE(closed);
@@ -241,6 +319,7 @@ TEST(ManagerLink, PingIsAnsweredAndAQuitAfterTheTenthReportLosesNoReport) {
   for (const LinkMessage& r : records) EXPECT_EQ(2, PerVariable(r));
   ExpectCompleteFiles(dir, "out.csv", "out.bin");
   EXPECT_TRUE(Contains(m.Out(), "SOCKET::Quit\n"));
+  EXPECT_EQ(-1, LostLinkReports(m.Err())) << "a quit is no lost link";
 }
 
 TEST(ManagerLink, SwitchMakesANewBinaryFileWithANewLimitAndClosesTheLink) {
@@ -248,9 +327,10 @@ TEST(ManagerLink, SwitchMakesANewBinaryFileWithANewLimitAndClosesTheLink) {
   ScriptedManager m({"-n", "2", "-a", "out.csv"}, dir);
   ASSERT_GT(m.WaitForPort(), 0);
   ASSERT_TRUE(m.Connect());
-  // The terminator arrives in two pieces.
+  // The terminator arrives in two pieces: the second is sent once the
+  // simulator has read the first.
   ASSERT_TRUE(m.Send(Bytes({3}) + "sw.bin;6;"));
-  usleep(200 * 1000);
+  ASSERT_TRUE(ReadBySimulator(m.Port()));
   ASSERT_TRUE(m.Send(";"));
   bool closed = false;
   std::string stream = m.ReadToEnd(&closed);
@@ -280,8 +360,7 @@ TEST(ManagerLink, SwitchWithABinaryFileGivenOnlyClosesTheLink) {
   std::string dir = MakeTempDir();
   ScriptedManager m({"-n", "500", "-N", kLongRun, "-b", "out.bin"}, dir);
   ASSERT_GT(m.WaitForPort(), 0);
-  ASSERT_TRUE(m.Connect());
-  ASSERT_TRUE(m.Send(Bytes({3}) + "sw.bin;6;;"));
+  ConnectAndSendBeforeTheRun(m, Bytes({3}) + "sw.bin;6;;");
   bool closed = false;
   std::string stream = m.ReadToEnd(&closed);
   EXPECT_TRUE(closed);
@@ -321,8 +400,7 @@ TEST(ManagerLink, RefusedSwitchFilesAreNeverOpened) {
     if (c.withCsv) args.insert(args.end(), {"-N", kLongRun, "-a", "out.csv"});
     ScriptedManager m(args, dir);
     ASSERT_GT(m.WaitForPort(), 0);
-    ASSERT_TRUE(m.Connect());
-    ASSERT_TRUE(m.Send(Bytes({3}) + c.text));
+    ConnectAndSendBeforeTheRun(m, Bytes({3}) + c.text);
     bool closed = false;
     m.ReadToEnd(&closed);
     EXPECT_TRUE(closed);
@@ -348,35 +426,60 @@ TEST(ManagerLink, RefusedSwitchFilesAreNeverOpened) {
   }
 }
 
-// A manager gone by the time its switch is answered: the failed answer
-// stops the run after the report of that poll, which still reaches the
-// result files, the new one included.
-TEST(ManagerLink, ASwitchWhoseAnswerFailsStopsTheRun) {
-  std::string dir = MakeTempDir();
-  ScriptedManager m({"-n", "10000", "-N", "100000", "-a", "out.csv"}, dir);
-  ASSERT_GT(m.WaitForPort(), 0);
-  ASSERT_TRUE(m.Connect());
-  std::string greeting;
-  ASSERT_TRUE(m.ReadExactly(10, greeting));
-  ASSERT_TRUE(m.Send(Bytes({3}) + "sw.bin;100000;;"));
-  m.ResetLink();
-  EXPECT_EQ(0, m.Wait()) << m.Err();
-  EXPECT_FALSE(Contains(m.Out(), "Error reading socket")) << "the switch was read whole";
-  Csv csv = ReadCsv(dir + "/out.csv");
-  EXPECT_EQ(10000, csv.batches) << "the run stops at the poll that read the switch";
-  std::vector<LinkMessage> records;
-  ASSERT_TRUE(BinRecords(ReadFile(dir + "/sw.bin"), records));
-  ASSERT_EQ(1u, records.size());
-  EXPECT_EQ(10000, PerVariable(records[0]));
-  ExpectCompleteFiles(dir, "out.csv", "sw.bin");
+// A manager gone by the time its command is answered. The command waits
+// in the link before the run and the link is reset once the greeting is
+// read: the first poll finds the command, and nothing is sent between the
+// greeting and that poll.
+// A failed answer to a switch is a lost link: the run stops after the report
+// of that poll, which still reaches the result files, the new one included.
+// A quit whose answer fails is no lost link.
+TEST(ManagerLink, ACommandWhoseAnswerFailsStopsTheRun) {
+  struct Case {
+    const char* what;
+    std::string command;
+    bool lost;
+  } cases[] = {
+      {"switch", Bytes({3}) + "sw.bin;100000;;", true},
+      {"quit", Bytes({2}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = MakeTempDir();
+    // Ten reports of 10000, if nothing stopped the run.
+    ScriptedManager m({"-n", "10000", "-N", "100000", "-a", "out.csv"}, dir);
+    ASSERT_GT(m.WaitForPort(), 0);
+    ConnectAndSendBeforeTheRun(m, c.command);
+    std::string greeting;
+    ASSERT_TRUE(m.ReadExactly(10, greeting));
+    m.ResetLink();
+    EXPECT_EQ(0, m.Wait()) << m.Err();
+    EXPECT_FALSE(Contains(m.Out(), "Error reading socket")) << "the command was read whole";
+    Csv csv = ReadCsv(dir + "/out.csv");
+    EXPECT_LT(csv.batches, 100000) << "the run stops at the poll that read the command";
+    EXPECT_EQ(0, csv.batches % 10000);
+    long long before = csv.batches / 10000 - 1;  // reports sent before that poll
+    if (c.lost) {
+      EXPECT_EQ(before, LostLinkReports(m.Err())) << m.Err();
+      // Only the report of the switch's poll went to the new file; its
+      // header counts the whole run.
+      std::vector<LinkMessage> records;
+      ASSERT_TRUE(BinRecords(ReadFile(dir + "/sw.bin"), records));
+      ASSERT_EQ(1u, records.size());
+      EXPECT_EQ(10000, PerVariable(records[0]));
+      EXPECT_EQ(csv.batches, HeaderField(ReadFile(dir + "/sw.bin").substr(0, 256), "BATCHES="));
+    } else {
+      EXPECT_EQ(-1, LostLinkReports(m.Err())) << m.Err();
+      EXPECT_TRUE(Contains(m.Out(), "SOCKET::Quit\n"));
+    }
+    ExpectCompleteFiles(dir, "out.csv", "");
+  }
 }
 
 TEST(ManagerLink, AnInvalidCommandByteIsReportedAndTheRunGoesOn) {
   std::string dir = MakeTempDir();
   ScriptedManager m({"-n", "500", "-N", kLongRun}, dir);
   ASSERT_GT(m.WaitForPort(), 0);
-  ASSERT_TRUE(m.Connect());
-  ASSERT_TRUE(m.Send(Bytes({9})));
+  ConnectAndSendBeforeTheRun(m, Bytes({9}));
   bool closed = false;
   std::string stream = m.ReadToEnd(&closed);
   EXPECT_TRUE(closed);
@@ -403,7 +506,20 @@ TEST(ManagerLink, AManagerThatDisconnectsStopsTheRunWithCompleteFiles) {
     EXPECT_EQ(0, m.Wait()) << m.Err();
     ExpectCompleteFiles(dir, "out.csv", "out.bin");
     EXPECT_GT(ReadCsv(dir + "/out.csv").batches, 0);
-    EXPECT_TRUE(Contains(m.Out(), "Actions fired: "));
+    std::string out = m.Out();
+    EXPECT_TRUE(Contains(out, "Actions fired: "));
+    EXPECT_TRUE(Contains(out, "SIMULATOR::MAIN()-GOOD EXIT"));
+    // Said once, with the reports the simulator had sent in full (those the
+    // manager read, and any it had not read yet when it went).
+    std::string err = m.Err();
+    long long sent = LostLinkReports(err);
+    std::vector<LinkMessage> records;
+    ASSERT_TRUE(BinRecords(ReadFile(dir + "/out.bin"), records));
+    EXPECT_GE(sent, 0) << err;
+    EXPECT_LT(sent, static_cast<long long>(records.size())) << "the last report went to the files only";
+    EXPECT_TRUE(Contains(err, " sent to it in full; the run stopped there, and the result files "
+                              "hold every report it made\n"))
+        << err;
   }
 }
 
@@ -495,26 +611,59 @@ TEST(ManagerLink, NoManagerWithinTheWaitEndsWithStatusOneAndNoFileTouched) {
   EXPECT_FALSE(Exists(dir + "/tr.xml"));
 }
 
-// A switch whose text never ends is given up after 10 s: no file, the link
-// closed, and the run goes on to its other result file.
-TEST(ManagerLink, ASwitchTextThatNeverEndsIsGivenUpAfterTenSeconds) {
-  std::string dir = MakeTempDir();
-  ScriptedManager m({"-n", "500", "-N", kLongRun, "-a", "out.csv"}, dir);
-  ASSERT_GT(m.WaitForPort(), 0);
-  ASSERT_TRUE(m.Connect());
-  ASSERT_TRUE(m.Send(Bytes({3}) + "late.bin;5;"));
-  bool closed = false;
-  std::string stream = m.ReadToEnd(&closed, 40000);
-  EXPECT_TRUE(closed) << "the link is closed";
-  EXPECT_EQ(0, m.Wait());
-  std::vector<LinkMessage> messages = Split(stream);
-  ASSERT_FALSE(messages.empty());
-  EXPECT_EQ(Bytes({0, 0, 0, 10, 0xFF, 0x03}), messages.back().bytes.substr(0, 6))
-      << "answered before the link closes";
-  EXPECT_TRUE(Contains(m.Err(), "did not end in \";;\"")) << m.Err();
-  EXPECT_FALSE(Exists(dir + "/late.bin"));
-  EXPECT_EQ(std::atoll(kLongRun), ReadCsv(dir + "/out.csv").batches);
-  ExpectCompleteFiles(dir, "out.csv", "");
+// A switch whose text does not end in ";;", or holds a control byte
+// anywhere (a NUL would end the name early and drop the limit), makes no
+// file and leaves the limit as it was; it is answered, the link is closed,
+// the run goes on to its other result file, and one line says why without
+// printing the text. A text that never ends is given up after 10 s.
+TEST(ManagerLink, ASwitchThatMakesNoFileSaysWhy) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool closeSending;
+    const char* said;
+  } cases[] = {
+      {"a text that never ends", "late.bin;5;", false,
+       "did not end in \";;\" within 10 s; no file is made\n"},
+      {"a manager that closes", "late.bin;5;", true,
+       "did not end in \";;\": the simulation manager closed the link; no file is made\n"},
+      {"a text longer than its buffer", "late.bin;5" + std::string(600, '0') + ";;", false,
+       "did not end in \";;\" within 511 bytes; no file is made\n"},
+      {"a NUL in the name", std::string("late\0evil.bin;7;;", 17), false,
+       "holds the control byte 0x00 at position 5 of its text; no file is made and the limit "
+       "is left as it was\n"},
+      {"a line end in the name", "late\nevil.bin;7;;", false,
+       "holds the control byte 0x0A at position 5 of its text; no file is made and the limit "
+       "is left as it was\n"},
+      {"DEL in the limit", "late.bin;7\x7f;;", false,
+       "holds the control byte 0x7F at position 11 of its text; no file is made and the limit "
+       "is left as it was\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = MakeTempDir();
+    ScriptedManager m({"-n", "500", "-N", kLongRun, "-a", "out.csv"}, dir);
+    ASSERT_GT(m.WaitForPort(), 0);
+    ConnectAndSendBeforeTheRun(m, Bytes({3}) + c.text);
+    if (c.closeSending) m.CloseSending();
+    bool closed = false;
+    std::string stream = m.ReadToEnd(&closed, 120000);
+    EXPECT_TRUE(closed) << "the link is closed";
+    EXPECT_EQ(0, m.Wait()) << m.Err();
+    std::vector<LinkMessage> messages = Split(stream);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(Bytes({0, 0, 0, 10, 0xFF, 0x03}), messages.back().bytes.substr(0, 6))
+        << "answered before the link closes";
+    std::string err = m.Err();
+    EXPECT_TRUE(Contains(err, "ERROR: The simulation manager's switch to a binary result file " +
+                                  std::string(c.said)))
+        << err;
+    EXPECT_FALSE(Contains(err, "late")) << "the text is not printed";
+    EXPECT_EQ(-1, LostLinkReports(err)) << "a switch closes the link on purpose";
+    EXPECT_EQ(std::vector<std::string>{"out.csv"}, Names(dir)) << "no file is made";
+    EXPECT_EQ(std::atoll(kLongRun), ReadCsv(dir + "/out.csv").batches) << "the limit is unchanged";
+    ExpectCompleteFiles(dir, "out.csv", "");
+  }
 }
 
 // The search stops at 65535 (it never wraps to low ports): with that port
@@ -566,13 +715,109 @@ TEST(ManagerLink, AConnectionThatCannotBeAcceptedIsTriedOncePerPoll) {
   limit.rlim_cur = lowestFree;
   ASSERT_EQ(0, prlimit(m.Pid(), RLIMIT_NOFILE, &limit, nullptr));
 
+  // A poll takes 2 s: the try that finds the connection comes within the
+  // poll in progress, and each later one 2 s after the one before, so n
+  // seconds hold at most 2 + n / 2 tries. Spinning would make hundreds.
+  auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(m.Connect());
-  // Three seconds: two or three polls of 2 s.
-  usleep(3000 * 1000);
-  kill(m.Pid(), SIGKILL);
+  for (int i = 0; i < 30000 && Count(m.Err(), "error in accept: \n") < 2; i++) usleep(1000);
+  ASSERT_EQ(0, kill(m.Pid(), SIGKILL));
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   m.Wait();
   std::string err = m.Err();
   std::size_t failures = Count(err, "error in accept: \n");
-  EXPECT_GE(failures, 1u) << err.substr(0, 400);
-  EXPECT_LE(failures, 3u) << "one try per poll";
+  EXPECT_GE(failures, 2u) << "tried again at the next poll: " << err.substr(0, 400);
+  EXPECT_LE(failures, 2u + static_cast<std::size_t>(ms.count() / 2000)) << "one try per poll in " << ms.count()
+                                                                         << " ms";
+}
+
+// A manager connects the moment it reads the REGISTER line, without
+// retrying: the port must accept by then. Repeated, since a port announced
+// too early loses only a race.
+TEST(ManagerLink, TheAnnouncedPortAcceptsTheMomentItIsAnnounced) {
+  for (int start = 0; start < 25; start++) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    std::string dir = MakeTempDir();
+    ScriptedManager m({"-n", "1", "-N", "1"}, dir);
+    ASSERT_GT(m.WaitForPort(), 0) << m.Err();
+    ASSERT_TRUE(m.Connect()) << std::strerror(errno);
+    // A command waiting at once marks a manager (no wait for a reset);
+    // whether it reaches the run's one poll does not matter here.
+    ASSERT_TRUE(m.Send(Bytes({1})));
+    bool closed = false;
+    std::string stream = m.ReadToEnd(&closed);
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(0, m.Wait()) << m.Err();
+    // The greeting first, the one report last.
+    std::vector<LinkMessage> messages = Split(stream);
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(LinkMessage::Hello, messages.front().kind);
+    EXPECT_EQ(LinkMessage::Data, messages.back().kind);
+  }
+}
+
+// A client that connects and closes at once (a port scan, a health check)
+// is not the manager: the wait goes on and the manager behind it is served.
+// A manager that has only closed its sending side is kept. Either way every
+// report reaches the manager and the link ends without an error.
+TEST(ManagerLink, OnlyAClientThatIsGoneIsNotTakenForTheManager) {
+  struct Case {
+    const char* what;
+    bool strayFirst;
+    bool closeSending;
+  } cases[] = {
+      {"a client that connected and closed before the manager", true, false},
+      {"a manager that closed its sending side at once", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = MakeTempDir();
+    ScriptedManager m({"-n", "2", "-N", "20", "-b", "out.bin"}, dir);
+    ASSERT_GT(m.WaitForPort(), 0);
+    if (c.strayFirst) {
+      int stray = ConnectTo(m.Port());
+      ASSERT_GE(stray, 0);
+      close(stray);
+    }
+    ASSERT_TRUE(m.Connect());
+    if (c.closeSending) m.CloseSending();
+    bool closed = false;
+    std::string stream = m.ReadToEnd(&closed);
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(0, m.Wait()) << m.Err();
+    std::vector<LinkMessage> messages = Split(stream);
+    ASSERT_EQ(1u + 2 * 10, messages.size()) << "the greeting and 10 reports";
+    EXPECT_EQ(LinkMessage::Hello, messages[0].kind);
+    std::string sent;
+    for (const LinkMessage& msg : messages) {
+      if (msg.kind == LinkMessage::Data) sent += msg.bytes;
+    }
+    EXPECT_EQ(sent, ReadFile(dir + "/out.bin").substr(256));
+    EXPECT_EQ("", m.Err().substr(0, m.Err().find("SIMULATOR::MAIN()-GOOD EXIT")));
+  }
+}
+
+// A command that arrives after the run's last poll is never read. The link
+// is closed only once the manager has every byte: closing on unread input
+// would reset the link and drop what the manager had not yet received.
+TEST(ManagerLink, ACommandAfterTheLastPollCostsASlowManagerNoByte) {
+  std::string dir = MakeTempDir();
+  // One report of 20000 observations per variable: about 1.9 MB.
+  ScriptedManager m({"-n", "20000", "-N", "20000", "-b", "out.bin"}, dir);
+  ASSERT_GT(m.WaitForPort(), 0);
+  ASSERT_TRUE(m.Connect());
+  // The greeting and the CPU-time message: the run's one poll is past.
+  std::string head;
+  ASSERT_TRUE(m.ReadExactly(10 + 16, head));
+  ASSERT_TRUE(m.Send(Bytes({1})));
+  bool orderly = false;
+  std::string rest = m.ReadSlowlyToEnd(16384, 2, &orderly);
+  EXPECT_TRUE(orderly) << "the link ends with the simulator's end of stream, not a reset";
+  EXPECT_EQ(0, m.Wait()) << m.Err();
+  std::vector<LinkMessage> records;
+  ASSERT_TRUE(BinRecords(ReadFile(dir + "/out.bin"), records));
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(records[0].bytes.size(), rest.size());
+  EXPECT_TRUE(records[0].bytes == rest) << "the whole data message, and no answer after it";
+  EXPECT_EQ(-1, LostLinkReports(m.Err()));
 }

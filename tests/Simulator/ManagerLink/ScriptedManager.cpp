@@ -14,6 +14,7 @@
 #include <regex>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "Simulator/GpusimProcess.h"
 
@@ -107,7 +108,7 @@ ScriptedManager::ScriptedManager(const std::vector<std::string>& args, const std
     : _dir(dir) {
   std::vector<std::string> all = {"-w", "-p", port};
   all.insert(all.end(), args.begin(), args.end());
-  _pid = StartGpusim(all, dir, "", timeoutSeconds);
+  _pid = StartGpusim(all, dir, "", timeoutSeconds, &_outFd);
 }
 
 ScriptedManager::~ScriptedManager() {
@@ -116,24 +117,49 @@ ScriptedManager::~ScriptedManager() {
     kill(_pid, SIGKILL);
     Wait();
   }
+  if (_outFd >= 0) close(_outFd);
 }
 
-std::string ScriptedManager::Out() const { return ReadFile(_dir + "/.stdout"); }
+bool ScriptedManager::ReadOut(int waitMs) {
+  if (_outFd < 0) return false;
+  pollfd p{_outFd, POLLIN, 0};
+  if (waitMs > 0) poll(&p, 1, waitMs);
+  char buf[4096];
+  for (;;) {
+    ssize_t r = read(_outFd, buf, sizeof buf);
+    if (r > 0) {
+      _out.append(buf, static_cast<std::size_t>(r));
+      continue;
+    }
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && errno == EAGAIN) return true;
+    close(_outFd);
+    _outFd = -1;
+    return false;
+  }
+}
+
+std::string ScriptedManager::Out() {
+  ReadOut(0);
+  return _out;
+}
+
 std::string ScriptedManager::Err() const { return ReadFile(_dir + "/.stderr"); }
 
 int ScriptedManager::WaitForPort(int timeoutMs) {
   std::int64_t deadline = NowMs() + timeoutMs;
   static const std::regex line("REGISTER:  Port: \\[([0-9]+)\\]\n");
-  while (NowMs() < deadline) {
+  for (;;) {
+    bool open = ReadOut(0);
     std::smatch m;
-    std::string out = Out();
-    if (std::regex_search(out, m, line)) {
+    if (std::regex_search(_out, m, line)) {
       _port = std::stoi(m[1]);
       return _port;
     }
-    usleep(5000);
+    std::int64_t left = deadline - NowMs();
+    if (!open || left <= 0) return -1;
+    ReadOut(static_cast<int>(left));
   }
-  return -1;
 }
 
 bool ScriptedManager::Connect() {
@@ -191,23 +217,40 @@ bool ScriptedManager::ReadMessage(LinkMessage& out, int timeoutMs) {
 }
 
 std::string ScriptedManager::ReadToEnd(bool* closed, int timeoutMs) {
+  return ReadUntilEnd(65536, 0, closed, nullptr, timeoutMs);
+}
+
+std::string ScriptedManager::ReadSlowlyToEnd(std::size_t chunk, int pauseMs, bool* orderly,
+                                             int timeoutMs) {
+  return ReadUntilEnd(chunk, pauseMs, nullptr, orderly, timeoutMs);
+}
+
+std::string ScriptedManager::ReadUntilEnd(std::size_t chunk, int pauseMs, bool* closed,
+                                          bool* orderly, int timeoutMs) {
   std::string all;
   std::int64_t deadline = NowMs() + timeoutMs;
-  char buf[65536];
+  std::vector<char> buf(chunk);
   if (closed != nullptr) *closed = false;
+  if (orderly != nullptr) *orderly = false;
   for (;;) {
     std::int64_t left = deadline - NowMs();
     if (left <= 0) return all;
     pollfd p{_fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    ssize_t r = recv(_fd, buf, sizeof buf, 0);
+    ssize_t r = recv(_fd, buf.data(), buf.size(), 0);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) {
       if (closed != nullptr) *closed = true;
+      if (orderly != nullptr) *orderly = r == 0;
       return all;
     }
-    all.append(buf, static_cast<std::size_t>(r));
+    all.append(buf.data(), static_cast<std::size_t>(r));
+    if (pauseMs > 0) usleep(static_cast<useconds_t>(pauseMs) * 1000);
   }
+}
+
+void ScriptedManager::CloseSending() {
+  if (_fd >= 0) shutdown(_fd, SHUT_WR);
 }
 
 void ScriptedManager::CloseLink() {
@@ -227,6 +270,9 @@ void ScriptedManager::ResetLink() {
 
 int ScriptedManager::Wait() {
   if (_status != -2) return _status;
+  // Standard output ends with the process (whose own time limit bounds it).
+  while (ReadOut(60000)) {
+  }
   int wstatus = 0;
   while (waitpid(_pid, &wstatus, 0) < 0) {
     if (errno != EINTR) return _status = -1;

@@ -2,8 +2,9 @@
 #define TESTS_SIMULATOR_MANAGERLINK_SCRIPTEDMANAGER_H
 
 // A simulation manager for the tests: starts the real gpusim with -w,
-// reads the port from its REGISTER line, connects over 127.0.0.1 and
-// speaks the link's messages. Every wait is bounded.
+// reads the port from its REGISTER line (through a pipe, as soon as the line
+// is written), connects over 127.0.0.1 and speaks the link's messages. Every
+// wait is bounded.
 
 #include <sys/types.h>
 
@@ -42,8 +43,9 @@ long long HeaderField(const std::string& text, const std::string& field);
 
 class ScriptedManager {
  public:
-  // Starts gpusim -w -p <port> <args> in dir, standard output and error to
-  // files there; the process is killed after timeoutSeconds.
+  // Starts gpusim -w -p <port> <args> in dir, standard output to a pipe read
+  // by this manager and standard error to a file there; the process is
+  // killed after timeoutSeconds.
   ScriptedManager(const std::vector<std::string>& args, const std::string& dir,
                   const std::string& port = "0", int timeoutSeconds = 120);
   ~ScriptedManager();
@@ -63,6 +65,12 @@ class ScriptedManager {
   // Reads until the simulator closes the link (or the time is up); returns
   // everything read. `closed` tells whether the end was seen.
   std::string ReadToEnd(bool* closed = nullptr, int timeoutMs = 60000);
+  // The same for a manager slower than the simulator: `chunk` bytes at a
+  // time, with a pause of pauseMs after each. `orderly` tells whether the
+  // link ended with the simulator's end of stream, not a reset.
+  std::string ReadSlowlyToEnd(std::size_t chunk, int pauseMs, bool* orderly, int timeoutMs = 60000);
+  // Ends the manager's sending side only; it still reads.
+  void CloseSending();
   void CloseLink();
   // Closes the link with a reset instead of an orderly end: the
   // simulator's next send on it fails.
@@ -73,14 +81,22 @@ class ScriptedManager {
 
   pid_t Pid() const { return _pid; }
   int Port() const { return _port; }
-  std::string Out() const;
+  // Standard output so far (all of it once Wait returned).
+  std::string Out();
   std::string Err() const;
   std::string Dir() const { return _dir; }
 
  private:
+  // Adds what the pipe holds to _out, waiting up to waitMs for the first
+  // bytes; false once the pipe has ended.
+  bool ReadOut(int waitMs);
+  std::string ReadUntilEnd(std::size_t chunk, int pauseMs, bool* closed, bool* orderly, int timeoutMs);
+
   std::string _dir;
   pid_t _pid = -1;
   int _fd = -1;
+  int _outFd = -1;
+  std::string _out;
   int _port = -1;
   int _status = -2;
 };

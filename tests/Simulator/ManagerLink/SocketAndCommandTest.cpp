@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -159,6 +160,44 @@ TEST(VarnexSocket, BindListenAndAccept) {
   close(client);
 }
 
+// The client side, which the program itself does not use: Connect reaches
+// a listening socket by host and port, and Recv gives what one receive
+// takes (at most n bytes, without waiting for more; 0 once the peer has
+// gone). A port that takes no connection fails with its line on standard
+// error.
+TEST(VarnexSocket, ConnectAndRecv) {
+  VarnexSocket holder(true);
+  ASSERT_TRUE(holder.Bind(0));
+  ASSERT_TRUE(holder.Listen(5));
+  VarnexSocket client(true);
+  ASSERT_TRUE(client.Connect("127.0.0.1", holder.LocalPort()));
+  VarnexSocket server(false);
+  ASSERT_TRUE(holder.Select(30000));
+  ASSERT_TRUE(holder.Accept(server));
+  ASSERT_EQ(5, server.Send("hello", 5));
+  alarm(60);  // a Recv that waits for more than has come ends the test
+  char buf[64];
+  ASSERT_EQ(3, client.Recv(buf, 3));
+  EXPECT_EQ("hel", std::string(buf, 3));
+  ASSERT_EQ(2, client.Recv(buf, sizeof buf));
+  EXPECT_EQ("lo", std::string(buf, 2));
+  EXPECT_EQ(0, client.Recv(buf, 0));
+  server.Close();
+  EXPECT_EQ(0, client.Recv(buf, sizeof buf));
+  alarm(0);
+  EXPECT_EQ(nullptr, client.GetErrorString());
+
+  // A port bound by a socket that does not listen refuses the connection.
+  VarnexSocket bound(true);
+  ASSERT_TRUE(bound.Bind(0));
+  VarnexSocket refused(true);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(refused.Connect("127.0.0.1", bound.LocalPort()));
+  EXPECT_EQ("error in connect: errno=" + std::to_string(ECONNREFUSED) + "\n",
+            testing::internal::GetCapturedStderr());
+  EXPECT_STREQ("error in connect: errno=", refused.GetErrorString());
+}
+
 TEST(ManagerCommandReader, ReadsOneCommandPerPoll) {
   struct Case {
     const char* what;
@@ -179,10 +218,9 @@ TEST(ManagerCommandReader, ReadsOneCommandPerPoll) {
       {"a limit past 32 bits", B({3}) + "f;99999999999999999999;;", ManagerCommand::Switch, "f",
        1661992959},
       {"a negative limit", B({3}) + "f;-7;;", ManagerCommand::Switch, "f", -7},
-      {"a text that ends without its terminator", B({3}) + "out.bin;5;", ManagerCommand::SwitchIncomplete,
-       nullptr, 0},
-      {"a text longer than its buffer", B({3}) + std::string(600, 'a') + ";;",
-       ManagerCommand::SwitchIncomplete, nullptr, 0},
+      // Any byte but a control byte may be part of a name.
+      {"bytes from 0x80 and a slash", B({3}) + "sub/\x80\xff.bin;4;;", ManagerCommand::Switch,
+       "sub/\x80\xff.bin", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,6 +232,53 @@ TEST(ManagerCommandReader, ReadsOneCommandPerPoll) {
     if (c.name != nullptr) {
       EXPECT_STREQ(c.name, cmd.name);
       EXPECT_EQ(c.limit, cmd.limit);
+    }
+  }
+}
+
+// A switch text is taken only whole: one that does not end in ";;" says how
+// it ended, and one with a control byte anywhere (also after a NUL) is
+// refused with the first such byte and its place.
+TEST(ManagerCommandReader, TakesASwitchTextOnlyWhole) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool peerReset;  // the peer goes with input unread: a receive fails
+    ManagerCommand::Kind kind;
+    ManagerCommand::TextEnd end;  // SwitchIncomplete
+    int controlAt;                // SwitchRefused
+    int controlByte;
+  } cases[] = {
+      {"a text cut off by the peer's end", "out.bin;5;", false, ManagerCommand::SwitchIncomplete,
+       ManagerCommand::TextLinkClosed, -1, 0},
+      {"a text cut off by a failed receive", "out.bin;5;", true, ManagerCommand::SwitchIncomplete,
+       ManagerCommand::TextLinkFailed, -1, 0},
+      {"a text longer than its buffer", std::string(600, 'a') + ";;", false,
+       ManagerCommand::SwitchIncomplete, ManagerCommand::TextFull, -1, 0},
+      {"a NUL in the name", std::string("sw\0evil.bin;7;;", 15), false, ManagerCommand::SwitchRefused,
+       ManagerCommand::TextFull, 2, 0x00},
+      {"a control byte after a NUL", std::string("sw\0a\x1f;;", 7), false,
+       ManagerCommand::SwitchRefused, ManagerCommand::TextFull, 2, 0x00},
+      {"unit separator", "a\x1f;;", false, ManagerCommand::SwitchRefused, ManagerCommand::TextFull, 1,
+       0x1F},
+      {"DEL in the limit", "a;7\x7f;;", false, ManagerCommand::SwitchRefused, ManagerCommand::TextFull,
+       3, 0x7F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pair p;
+    p.Write(B({3}) + c.text);
+    if (c.peerReset) {
+      ASSERT_EQ(4, p.link.Send("left", 4));
+    }
+    p.ClosePeer();
+    ManagerCommand cmd;
+    ASSERT_EQ(c.kind, ReadManagerCommand(p.link, 0, cmd));
+    if (c.kind == ManagerCommand::SwitchIncomplete) {
+      EXPECT_EQ(c.end, cmd.textEnd);
+    } else {
+      EXPECT_EQ(c.controlAt, cmd.controlAt);
+      EXPECT_EQ(c.controlByte, cmd.controlByte);
     }
   }
 }

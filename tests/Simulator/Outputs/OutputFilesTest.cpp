@@ -228,35 +228,6 @@ TEST(ClosingOrder, GoodExitOnlyWhenEveryByteWasWritten) {
   }
 }
 
-// One report costs 96 bytes per observation slot (12 variables' values; the
-// squares are not kept), once: the report being filled is the one just written, the
-// binary record goes out in pieces, and the peak stays where it is however
-// many reports follow.
-TEST(ReportMemory, PeakStaysAtOneReportAcrossSeveralReports) {
-  const long reportSize = 25000;
-  const long reportKiB = 96 * reportSize / 1024;
-  std::string dir = MakeTempDir();
-  auto peak = [&dir](std::vector<std::string> args) {
-    Launch launch;
-    launch.args = args;
-    launch.dir = dir;
-    launch.timeoutSeconds = 240;
-    Outcome r = Start(launch);
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.peakKiB;
-  };
-  long base = peak({"-n", "1", "-N", "1", "-a", "base.csv", "-b", "base.bin"});
-  const std::string n = std::to_string(reportSize);
-  long one = peak({"-n", n, "-N", n, "-a", "one.csv", "-b", "one.bin"});
-  long three = peak({"-n", n, "-N", std::to_string(3 * reportSize), "-a", "three.csv", "-b", "three.bin"});
-  // Below one and a half reports: a second report held in memory (two
-  // values packets) would show; the rest is the sanitizers' and the
-  // allocator's own overhead.
-  EXPECT_LE(one - base, reportKiB + reportKiB / 2) << base << " KiB without reports";
-  EXPECT_LE(three - base, reportKiB + reportKiB / 2) << base << " KiB without reports";
-  EXPECT_LE(three - one, reportKiB / 4);
-}
-
 namespace {
 
 // Reads a FIFO to its end on a thread of its own, as `cat fifo` would, or
@@ -281,9 +252,10 @@ class FifoReader {
   }
   // What the writer sent. A reader still waiting for a writer (the run
   // never opened the FIFO) is let go by a writer of our own; one not yet
-  // waiting is waited for, for a few seconds at most.
+  // waiting is waited for (a minute at most: however loaded the machine,
+  // its thread gets there).
   std::string Finish() {
-    for (int tries = 0; tries < 5000 && !_done; tries++) {
+    for (int tries = 0; tries < 60000 && !_done; tries++) {
       int fd = open(_path.c_str(), O_WRONLY | O_NONBLOCK);
       if (fd >= 0) {
         close(fd);

@@ -121,13 +121,11 @@ Outcome Start(const Launch& launch) {
   }
   if (launch.signalWhen) SendSignals(launch, pid);
   int wstatus = 0;
-  struct rusage usage;
-  while (wait4(pid, &wstatus, 0, &usage) < 0) {
-    if (errno != EINTR) throw std::runtime_error("wait4 failed");
+  while (waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
   }
   if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
   if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
-  r.peakKiB = usage.ru_maxrss;
   if (!launch.stdoutPipe) r.out = ReadFile(outPath);
   r.err = ReadFile(errPath);
   if (launch.stdoutPath.empty()) unlink(outPath.c_str());

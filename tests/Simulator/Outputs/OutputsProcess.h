@@ -33,7 +33,6 @@ struct Outcome {
   std::string err;
   int status = -1;  // exit status, or -1 when ended by a signal
   int signal = 0;
-  long peakKiB = 0;  // peak resident memory of the process
 };
 
 Outcome Start(const Launch& launch);

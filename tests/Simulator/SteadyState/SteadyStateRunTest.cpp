@@ -137,6 +137,24 @@ TEST(SteadyStateRun, EqualBoundariesInHeapOrderAndTheLimit) {
   EXPECT_EQ(Count(f.out, AbsorbingLine), 0);
 }
 
+// Batch sizes 1, 2 and 3 with one observation per report. At 2 the
+// variable of size 2 moves its boundary to 4 and sinks below the two equal
+// boundaries at 3; of those, the one in the heap's left slot (size 1) rises
+// and closes first at 3: its full report goes out before the variable of
+// size 3 records its first batch, which goes into the last report.
+TEST(SteadyStateRun, EqualBoundariesBelowAMovedOneCloseLeftFirst) {
+  HalfPastEvery(4);
+  Config().variables = {Steady("one", 0.0, 1.0, 0.0, 1.0), Steady("two", 0.0, 2.0, 0.0, 1.0),
+                        Steady("three", 0.0, 3.0, 0.0, 1.0)};
+  RunFiles f = RunWithFiles({"-t", "0", "-n", "1"});
+  ASSERT_TRUE(f.binParsed);
+  ASSERT_EQ(f.records.size(), 3u);
+  using R = std::map<int, std::vector<double>>;
+  EXPECT_EQ(Report(f, 0), (R{{0, {0.5}}}));
+  EXPECT_EQ(Report(f, 1), (R{{0, {1.5}}, {1, {2.0}}}));
+  EXPECT_EQ(Report(f, 2), (R{{0, {2.5}}, {2, {4.5}}}));
+}
+
 // With -n 2 and batch sizes 1 and 3, a report goes out when a variable
 // holding two observations completes another batch, and carries each
 // variable's own count.
@@ -372,6 +390,7 @@ TEST(SteadyStateRun, TraceCallsOfTheLoop) {
   } cases[] = {
       {0, "N" "F" "NF" "NF" "T"},
       {1, "NI" "F" "NF" "NF" "T"},
+      {2, "NI" "F" "NF" "NF" "T"},
       {3, "NI" "FS" "NFS" "NFS" "T"},
   };
   for (const auto& c : cases) {
@@ -412,16 +431,40 @@ TEST(SteadyStateRunDeathTest, AWindowThatStopsMovingEndsTheRun) {
 
 namespace {
 
-// Sends the process a signal at a given batch mark.
+// Sends the process a signal at a given batch mark or firing.
 class SignalSink : public TraceFile {
  public:
   void newBatch() override {
     if (++marks == at) raise(sig);
   }
+  void printFireAction(BaseActionClass*, double) override {
+    if (++firings == atFiring) raise(sig);
+  }
   int marks = 0;
   int at = 0;
+  int firings = 0;
+  int atFiring = 0;
   int sig = SIGTERM;
 };
+
+// Runs "gpusim <args> -a dir/x.csv -b dir/x.bin" with the stop signals
+// handled and `sink` added to the trace, standard output going to
+// dir/out.txt, and ends the process with the run's status.
+void RunWithSink(const std::string& dir, std::vector<std::string> args, TraceFile& sink) {
+  InstallStopSignalHandlers();
+  if (std::freopen((dir + "/out.txt").c_str(), "w", stdout) == nullptr) std::exit(2);
+  args.insert(args.end(), {"-a", dir + "/x.csv", "-b", dir + "/x.bin"});
+  std::unique_ptr<SimulatorClass> sim = MakeSimulator(args);
+  sim->trace->addPVModel(sim->TheModel);
+  sim->trace->AddTraceFile(&sink);
+  sim->Run();
+  std::exit(0);
+}
+
+void RemoveRunFiles(const std::string& dir) {
+  for (const char* name : {"/out.txt", "/x.csv", "/x.bin"}) std::remove((dir + name).c_str());
+  rmdir(dir.c_str());
+}
 
 }  // namespace
 
@@ -440,19 +483,10 @@ TEST(SteadyStateRunDeathTest, AStopSignalEndsTheRunAtABatchBoundary) {
     Config().delays = {1.0};
     Config().variables = {Steady("fast", 0.0, 1.0, 1.0, 0.0), Steady("slow", 0.0, 3.0, 1.0, 0.0)};
     std::string dir = MakeTempDir();
-    auto run = [&dir, sig]() {
-      InstallStopSignalHandlers();
-      std::unique_ptr<SimulatorClass> sim =
-          MakeSimulator({"-t", "0", "-n", "2", "-a", dir + "/x.csv", "-b", dir + "/x.bin"});
-      SignalSink sink;
-      sink.at = 8;
-      sink.sig = sig;
-      sim->trace->addPVModel(sim->TheModel);
-      sim->trace->AddTraceFile(&sink);
-      sim->Run();
-      std::exit(0);
-    };
-    EXPECT_EXIT(run(), testing::ExitedWithCode(128 + sig), "");
+    SignalSink sink;
+    sink.at = 8;
+    sink.sig = sig;
+    EXPECT_EXIT(RunWithSink(dir, {"-t", "0", "-n", "2"}, sink), testing::ExitedWithCode(128 + sig), "");
     RunFiles f = ReadRunFiles(dir + "/x.csv", dir + "/x.bin");
     ASSERT_TRUE(f.binParsed);
     // Fast closed 6 batches, slow 2: every one is in the files.
@@ -460,10 +494,30 @@ TEST(SteadyStateRunDeathTest, AStopSignalEndsTheRunAtABatchBoundary) {
     EXPECT_EQ(Observations(f, 1), (std::vector<double>{2.0, 3.0}));
     EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=2\n");
     EXPECT_NE(f.header.find(",BATCHES=2,,"), std::string::npos);
-    std::remove((dir + "/x.csv").c_str());
-    std::remove((dir + "/x.bin").c_str());
-    rmdir(dir.c_str());
+    RemoveRunFiles(dir);
   }
+}
+
+// Without a steady-state variable no batch boundary comes: the stop is
+// looked for before every firing. A stop signal during the 5th of a
+// thousand firings ends the run there, with complete files (no observation,
+// so no record either) and status 128 + the signal number.
+TEST(SteadyStateRunDeathTest, WithoutSteadyStateVariablesAStopSignalEndsTheRunAtTheNextStep) {
+  Config().fuel = 1000;
+  Config().delays = {1.0};
+  Config().variables = {{"a", terminating, 0.0, 1.0, 1.0, 0.0}};
+  std::string dir = MakeTempDir();
+  SignalSink sink;
+  sink.atFiring = 5;
+  EXPECT_EXIT(RunWithSink(dir, {"-t", "0"}, sink), testing::ExitedWithCode(128 + SIGTERM), "");
+  std::string out = ReadFile(dir + "/out.txt");
+  EXPECT_EQ(ActionsFired(out), 5) << out;
+  EXPECT_EQ(Count(out, AbsorbingLine), 0) << out;
+  RunFiles f = ReadRunFiles(dir + "/x.csv", dir + "/x.bin");
+  EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=0\n");
+  ASSERT_TRUE(f.binParsed);
+  EXPECT_TRUE(f.records.empty());
+  RemoveRunFiles(dir);
 }
 
 namespace {
@@ -536,8 +590,6 @@ TEST(SteadyStateRunDeathTest, AStopEndsTheRunAtTheBoundaryWhereItIsSeen) {
     EXPECT_EQ(Observations(f, 1), (std::vector<double>{1.0, 0.0, 0.0}));
     EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=3\n");
     EXPECT_NE(f.header.find(",BATCHES=3,,"), std::string::npos);
-    std::remove((dir + "/x.csv").c_str());
-    std::remove((dir + "/x.bin").c_str());
-    rmdir(dir.c_str());
+    RemoveRunFiles(dir);
   }
 }

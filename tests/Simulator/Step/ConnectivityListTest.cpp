@@ -67,8 +67,8 @@ TEST_P(AffectsFixture, ListsInBuilderOrder) {
   std::string time = "GenerateConnectivityList() Time=";
   std::string simtest = want.simtest != nullptr ? want.simtest : "2";
   std::string announced;
-  if (simtest == "2") announced = "GenerateConnectivityList()\n";
-  if (simtest == "0" || simtest == "1") announced = "GenerateConnectivityListOld()\n";
+  if (!want.emit.empty())
+    announced = simtest == "2" ? "GenerateConnectivityList()\n" : "GenerateConnectivityListOld()\n";
   std::string::size_type at = startup.find(time);
   ASSERT_NE(at, std::string::npos) << startup;
   EXPECT_EQ(startup.find("GenerateConnectivityList"), at - announced.size()) << startup;
@@ -116,6 +116,19 @@ const Expected Builders[] = {
      {"FLUSH", "TAKEGroup"},
      {"FLUSH", "TAKEGroup"},
      {"FLUSH", "TAKEGroup"}},
+    // Read as a number: empty or not numeric is 0.
+    {"",
+     {"EMIT", "TAKEGroup", "FLUSH"},
+     {"IDLE"},
+     {"TAKEGroup", "FLUSH"},
+     {"TAKEGroup", "FLUSH"},
+     {"TAKEGroup", "FLUSH"}},
+    {"abc",
+     {"EMIT", "TAKEGroup", "FLUSH"},
+     {"IDLE"},
+     {"TAKEGroup", "FLUSH"},
+     {"TAKEGroup", "FLUSH"},
+     {"TAKEGroup", "FLUSH"}},
     {"7", {}, {}, {}, {}, {}},
     {"-1", {}, {}, {}, {}, {}},
     // Too large for an int: names no builder (it does not wrap round to 2).
@@ -125,6 +138,7 @@ const Expected Builders[] = {
 INSTANTIATE_TEST_SUITE_P(Simtest, AffectsFixture, ::testing::ValuesIn(Builders),
                          [](const ::testing::TestParamInfo<Expected>& info) {
                            std::string s = info.param.simtest ? info.param.simtest : "unset";
+                           if (s.empty()) s = "empty";
                            return std::string("SIMTEST_") + (s == "-1" ? "minus1" : s);
                          });
 
