@@ -7,7 +7,8 @@
 
 #include "BaseClasses/StandardErrors.h"
 
-DataPacket::DataPacket(int clientId, int experimentNumber, int numPV, int maxNumReports)
+DataPacket::DataPacket(int clientId, int experimentNumber, int numPV, int maxNumReports,
+                       bool keepObservations)
     : _clientId(clientId),
       _experimentNumber(experimentNumber),
       _numPV(numPV > 0 ? numPV : 0),
@@ -16,7 +17,7 @@ DataPacket::DataPacket(int clientId, int experimentNumber, int numPV, int maxNum
       _observations(nullptr) {
   _numObs = new (std::nothrow) int[_numPV > 0 ? _numPV : 1]();
   if (_numObs == nullptr) MemoryAllocationError();
-  KeepObservations();
+  if (keepObservations) KeepObservations();
 }
 
 void DataPacket::KeepObservations() {
@@ -42,6 +43,12 @@ DataPacket::~DataPacket() {
 
 void DataPacket::Grow(int maxNumReports) {
   if (maxNumReports <= _maxNumReports) return;
+  // A packet that keeps no observations (a report's squares) has nothing to
+  // move: it only takes the new size, should it keep observations later.
+  if (_observations == nullptr) {
+    _maxNumReports = maxNumReports;
+    return;
+  }
   std::size_t slots = static_cast<std::size_t>(_numPV) * static_cast<std::size_t>(maxNumReports);
   double* grown = static_cast<double*>(std::calloc(slots > 0 ? slots : 1, sizeof(double)));
   if (grown == nullptr) MemoryAllocationError();

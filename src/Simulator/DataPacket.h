@@ -11,7 +11,10 @@
 // slot below the report size.
 class DataPacket {
  public:
-  DataPacket(int clientId, int experimentNumber, int numPV, int maxNumReports);
+  // keepObservations false makes a packet that keeps none from the start
+  // (see DropObservations), so it never asks for room it would give back.
+  DataPacket(int clientId, int experimentNumber, int numPV, int maxNumReports,
+             bool keepObservations = true);
   ~DataPacket();
   DataPacket(const DataPacket&) = delete;
   DataPacket& operator=(const DataPacket&) = delete;

@@ -7,7 +7,7 @@
 #include "Simulator/DataPacket.h"
 #include "Simulator/SimulatorClass.h"
 
-DataPacket* SimulatorClass::CreateDataPacket(int numPV) {
+DataPacket* SimulatorClass::CreateDataPacket(int numPV, bool keepObservations) {
   // A terminating report never holds more observations per variable than
   // the run makes in all (-N), so a large -n with a small -N does not
   // reserve memory that no observation will use. In a steady-state run -N
@@ -16,7 +16,7 @@ DataPacket* SimulatorClass::CreateDataPacket(int numPV) {
   int capacity = ReportSize;
   if (isTerminatingSimulation != 0 && MaxNumOfBatches > 0 && MaxNumOfBatches < capacity)
     capacity = MaxNumOfBatches;
-  DataPacket* packet = new DataPacket(-1, -1, numPV, capacity);
+  DataPacket* packet = new DataPacket(-1, -1, numPV, capacity, keepObservations);
   packet->SetClientId(MyClientID);
   packet->SetExperimentNum(static_cast<int>(TheExperimentNumber));
   return packet;

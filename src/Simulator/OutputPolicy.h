@@ -67,7 +67,7 @@ bool CheckReportSizeOf(Engine& e, double seconds) {
   e.CurPacket = e.UnusedPackets->Pop();
   if (e.CurPacket == nullptr) e.CurPacket = e.CreateDataPacket(e.NumPVs);
   e.CurSqrPacket = e.UnusedPackets->Pop();
-  if (e.CurSqrPacket == nullptr) e.CurSqrPacket = e.CreateDataPacket(e.NumPVs);
+  if (e.CurSqrPacket == nullptr) e.CurSqrPacket = e.CreateDataPacket(e.NumPVs, false);
   // Squares are never written, so their packet keeps no observations. The
   // pool gives back a report's values packet before its squares: in a run
   // nothing is swapped, dropped or made again here.

@@ -122,7 +122,9 @@ class SimulatorClass {
   void CheckSteadyStateVariables() const;
 
   // ---- report packets and output policy ----
-  DataPacket* CreateDataPacket(int numPV);
+  // keepObservations false: a report's squares packet, which is never
+  // written and so holds no observations.
+  DataPacket* CreateDataPacket(int numPV, bool keepObservations = true);
   bool CheckReportSize(double seconds);
   int OutputThreadFunc();
   void ResetDataPacketBuffer();

@@ -101,7 +101,9 @@ void SimulatorClass::SteadyStateSimulation() {
   delete CurPacket;
   delete CurSqrPacket;
   CurPacket = CreateDataPacket(NumPVs);
-  CurSqrPacket = CreateDataPacket(NumPVs);
+  // Squares are never written: holding them would double the first
+  // report's memory.
+  CurSqrPacket = CreateDataPacket(NumPVs, false);
 
   // 10. The stopwatch runs also when there is no event: the final report
   // and the closing lines read it.

@@ -51,8 +51,7 @@ void SimulatorClass::TerminatingSimulation() {
   delete CurPacket;
   delete CurSqrPacket;
   CurPacket = CreateDataPacket(NumPVs);
-  CurSqrPacket = CreateDataPacket(NumPVs);
-  CurSqrPacket->DropObservations();  // squares are never written
+  CurSqrPacket = CreateDataPacket(NumPVs, false);  // squares are never written
 
   trace->newBatch();
 

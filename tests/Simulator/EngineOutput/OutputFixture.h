@@ -22,7 +22,7 @@ struct OutputEngine {
     UnusedPackets = new VarnexQueue<DataPacket*>(MaxDataPackets);
     OutputPackets = new VarnexQueue<DataPacket*>(MaxDataPackets);
     CurPacket = CreateDataPacket(NumPVs);
-    CurSqrPacket = CreateDataPacket(NumPVs);
+    CurSqrPacket = CreateDataPacket(NumPVs, false);  // as the runs make it
   }
   ~OutputEngine() {
     for (VarnexQueue<DataPacket*>* q : {OutputPackets, UnusedPackets}) {
@@ -35,9 +35,9 @@ struct OutputEngine {
   OutputEngine(const OutputEngine&) = delete;
   OutputEngine& operator=(const OutputEngine&) = delete;
 
-  DataPacket* CreateDataPacket(int numPV) {
+  DataPacket* CreateDataPacket(int numPV, bool keepObservations = true) {
     created++;
-    DataPacket* p = new DataPacket(-1, -1, numPV, ReportSize);
+    DataPacket* p = new DataPacket(-1, -1, numPV, ReportSize, keepObservations);
     p->SetClientId(MyClientID);
     p->SetExperimentNum(static_cast<int>(TheExperimentNumber));
     return p;

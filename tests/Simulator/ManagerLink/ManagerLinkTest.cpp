@@ -374,6 +374,23 @@ TEST(ManagerLink, SwitchWithABinaryFileGivenOnlyClosesTheLink) {
   ExpectCompleteFiles(dir, "", "out.bin");
 }
 
+// A limit raised above the packets' size (-N below -n) makes every packet
+// in circulation grow, the squares packet too, which keeps no observations.
+// The switch is read at the poll of the run's last report: the run, already
+// finishing, ends there with every report in the files.
+TEST(ManagerLink, ASwitchThatRaisesTheLimitGrowsEveryPacket) {
+  std::string dir = MakeTempDir();
+  ScriptedManager m({"-n", "100", "-N", "10", "-a", "out.csv"}, dir);
+  ASSERT_GT(m.WaitForPort(), 0);
+  ConnectAndSendBeforeTheRun(m, Bytes({3}) + "sw.bin;30;;");
+  bool closed = false;
+  m.ReadToEnd(&closed);
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(0, m.Wait()) << m.Err();
+  ExpectCompleteFiles(dir, "out.csv", "sw.bin");
+  EXPECT_EQ(10, ReadCsv(dir + "/out.csv").batches);
+}
+
 // A switch that cannot make a new file makes none and touches nothing; its
 // limit still holds when it names a file. The run goes on to its files, or
 // ends with status 1 when none is left.

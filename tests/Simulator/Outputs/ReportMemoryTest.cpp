@@ -14,8 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "BaseClasses/TraceFile.h"
-#include "BaseClasses/TraceFileContainer.h"
 #include "Performance_Variables/PerformanceVariableNode.h"
 #include "Simulator/CountedAllocations.h"
 #include "Simulator/Run/RunHarness.h"
@@ -23,37 +21,17 @@
 
 namespace {
 
-// Starts the measure at the run's first replication: the packets of the
-// run are made by then. (At the run's start the squares packet is made with
-// room for observations and gives it back at once: a second report's worth
-// of address space, never written, for a moment.)
-class FromTheFirstReplication : public TraceFile {
- public:
-  void newBatch() override {
-    if (started) return;
-    started = true;
-    ResetPeakLiveBytes();
-  }
-  bool started = false;
-};
-
-// The most heap bytes held from the first replication of "gpusim <args>"
-// to the end of its run, beyond those held before its start-up; the run
-// must make `reports` reports.
+// The most heap bytes held from the start of the run of "gpusim <args>"
+// (the report packets are made there) to its end, beyond those held before
+// its start-up; the run must make `reports` reports.
 long long PeakBytesOfRun(const std::vector<std::string>& args, std::size_t reports) {
   // Variable numbers count from 0 in every reward model built.
   PerformanceVariableNode::the_id = 0;
   long long before = LiveBytes();
   long long peak = -1;
-  FromTheFirstReplication mark;
   RunFiles f = RunWithFiles(
-      args,
-      [&mark](SimulatorClass& sim) {
-        sim.trace->addPVModel(sim.TheModel);
-        sim.trace->AddTraceFile(&mark);
-      },
+      args, [](SimulatorClass&) { ResetPeakLiveBytes(); },
       [&peak](SimulatorClass&) { peak = PeakLiveBytes(); });
-  EXPECT_TRUE(mark.started);
   EXPECT_TRUE(f.binParsed);
   EXPECT_EQ(f.records.size(), reports);
   return peak - before;

@@ -1,6 +1,7 @@
 // A steady-state step and batch allocate nothing: the run's allocations are
 // those of its set-up and of the few reports it makes, whatever the number
-// of batches. Every allocation of this test program is counted.
+// of batches; and a report's memory is held once. Every allocation of this
+// test program is counted.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,12 +13,32 @@ namespace {
 
 // Allocations made by Run() for one report of `batches` batches of the
 // fastest of two variables.
-long long RunAllocations(int batches) {
+void TwoVariables() {
   Config().fuel = 30000;
   Config().delays = {0.5, 1.0};
   Config().variables = {{"fast", steady_state, 0.0, 1.0, 1.0, 0.0},
                         {"slow", steady_state, 0.0, 2.0, 0.0, 1.0}};
+}
+
+long long RunAllocations(int batches) {
+  TwoVariables();
   return AllocationsOfRun({"-t", "0", "-n", "5000", "-N", std::to_string(batches)});
+}
+
+// The most heap bytes held during Run() with `reportSize` observations per
+// variable and report, beyond those held when it starts.
+long long PeakBytesOfRun(int reportSize) {
+  TwoVariables();
+  long long atStart = 0;
+  long long peak = 0;
+  RunWithFiles(
+      {"-t", "0", "-n", std::to_string(reportSize), "-N", "10"},
+      [&atStart](SimulatorClass&) {
+        atStart = LiveBytes();
+        ResetPeakLiveBytes();
+      },
+      [&peak](SimulatorClass&) { peak = PeakLiveBytes(); });
+  return peak - atStart;
 }
 
 }  // namespace
@@ -27,4 +48,15 @@ TEST(SteadyStateRunAllocations, NoneGrowWithTheNumberOfBatches) {
   long long many = RunAllocations(2000);
   EXPECT_GT(few, 0);
   EXPECT_EQ(many, few);
+}
+
+// The squares of a report are never written, so the run does not keep them:
+// its one report of two variables costs 16 bytes per unit of -n, once.
+TEST(SteadyStateRunAllocations, AReportIsHeldOnce) {
+  const long long reportSize = 20000;
+  const long long report = 2 * 8 * reportSize;
+  long long small = PeakBytesOfRun(1);
+  long long large = PeakBytesOfRun(static_cast<int>(reportSize));
+  EXPECT_GE(large - small, report);
+  EXPECT_LE(large - small, report + report / 2);
 }
