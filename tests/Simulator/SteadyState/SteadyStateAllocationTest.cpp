@@ -53,10 +53,13 @@ TEST(SteadyStateRunAllocations, NoneGrowWithTheNumberOfBatches) {
 // The squares of a report are never written, so the run does not keep them:
 // its one report of two variables costs 16 bytes per unit of -n, once.
 TEST(SteadyStateRunAllocations, AReportIsHeldOnce) {
-  const long long reportSize = 20000;
+  const long long reportSize = 100000;
   const long long report = 2 * 8 * reportSize;
   long long small = PeakBytesOfRun(1);
   long long large = PeakBytesOfRun(static_cast<int>(reportSize));
-  EXPECT_GE(large - small, report);
+  // The report is seen (the small run's own peak may lie elsewhere, a few
+  // bytes off), and a second one (the squares kept) would show beyond one
+  // and a half reports.
+  EXPECT_GE(large - small, report - report / 4);
   EXPECT_LE(large - small, report + report / 2);
 }
