@@ -23,6 +23,31 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
+CsvCounts CountCsv(const std::string& csv) {
+  CsvCounts c;
+  std::size_t at = 0;
+  while (at < csv.size()) {
+    std::size_t end = csv.find('\n', at);
+    if (end == std::string::npos) break;
+    std::string line = csv.substr(at, end - at);
+    if (line.rfind("#META_DATA,BATCHES=", 0) == 0 && end + 1 == csv.size()) {
+      c.batches = std::stoll(line.substr(19));
+      c.closed = true;
+    } else if (!line.empty() && line[0] != '#') {
+      c.observations++;
+    }
+    at = end + 1;
+  }
+  return c;
+}
+
+char ProcessState(pid_t pid) {
+  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  // pid (name) state ...: the name may hold anything, so look after its end.
+  std::size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '\0';
+}
+
 std::string MakeTempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/gpusim-test-XXXXXX";

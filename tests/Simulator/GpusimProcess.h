@@ -34,4 +34,18 @@ std::string MakeTempDir();
 
 std::string ReadFile(const std::string& path);
 
+// A CSV result file's observation lines and the count of its closing
+// "#META_DATA,BATCHES=<n>" line (closed: that line ends the file; batches
+// -1 without it).
+struct CsvCounts {
+  long long observations = 0;
+  long long batches = -1;
+  bool closed = false;
+};
+CsvCounts CountCsv(const std::string& csv);
+
+// The state letter of process pid from /proc (R, S, T, ...), or 0 when it
+// cannot be read.
+char ProcessState(pid_t pid);
+
 #endif

@@ -47,24 +47,7 @@ bool Exists(const std::string& path) {
 }
 
 // A CSV file: its observation lines and the BATCHES of its closing line.
-struct Csv {
-  long long observations = 0;
-  long long batches = -1;
-  bool closed = false;
-};
-Csv ReadCsv(const std::string& path) {
-  Csv c;
-  std::istringstream in(ReadFile(path));
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("#META_DATA,BATCHES=", 0) == 0) {
-      c.closed = true;
-      c.batches = std::atoll(line.c_str() + 19);
-    } else if (!line.empty() && line[0] != '#') {
-      c.observations++;
-    }
-  }
-  return c;
-}
+CsvCounts ReadCsv(const std::string& path) { return CountCsv(ReadFile(path)); }
 
 // Observations per variable of a data record (the same for every variable).
 long long PerVariable(const LinkMessage& m) {
@@ -85,7 +68,7 @@ void ExpectCompleteFiles(const std::string& dir, const std::string& csv, const s
     EXPECT_EQ(fromBin, HeaderField(file.substr(0, 256), "BATCHES="));
   }
   if (!csv.empty()) {
-    Csv c = ReadCsv(dir + "/" + csv);
+    CsvCounts c = ReadCsv(dir + "/" + csv);
     EXPECT_TRUE(c.closed);
     EXPECT_EQ(c.observations, 12 * c.batches);
     if (fromBin >= 0) {
@@ -98,11 +81,7 @@ void ExpectCompleteFiles(const std::string& dir, const std::string& csv, const s
 const char* const kLongRun = "50000";
 
 // Whether process pid is stopped (state T).
-bool Stopped(pid_t pid) {
-  std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  std::size_t end = stat.rfind(')');
-  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
-}
+bool Stopped(pid_t pid) { return ProcessState(pid) == 'T'; }
 
 // Connects and sends `bytes` while the simulator is stopped: they wait in
 // the link before its first replication, so the first poll reads them
@@ -162,19 +141,6 @@ long long LostLinkReports(const std::string& err) {
   return std::atoll(err.c_str() + at + std::strlen(kLostLink));
 }
 
-// A client of the port that is not the manager.
-int ConnectTo(int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // The names in a directory, hidden ones (the captured standard error) left
 // out.
@@ -210,7 +176,7 @@ TEST(ManagerLink, ServesAWholeRunAndTheBinaryFileHoldsWhatItSent) {
   LinkMessage first;
   ASSERT_TRUE(m.ReadMessage(first));
   // One manager: once it is connected the port takes no other client.
-  EXPECT_EQ(-1, ConnectTo(m.Port()));
+  EXPECT_EQ(-1, ConnectToLoopback(m.Port()));
   bool closed = false;
   std::string rest = m.ReadToEnd(&closed);
   EXPECT_TRUE(closed);
@@ -341,7 +307,7 @@ TEST(ManagerLink, SwitchMakesANewBinaryFileWithANewLimitAndClosesTheLink) {
   ASSERT_GE(messages.size(), 2u);
   EXPECT_EQ(Bytes({0, 0, 0, 10, 0xFF, 0x03}), messages.back().bytes.substr(0, 6));
   ExpectCompleteFiles(dir, "out.csv", "");
-  Csv csv = ReadCsv(dir + "/out.csv");
+  CsvCounts csv = ReadCsv(dir + "/out.csv");
   EXPECT_GE(csv.batches, 6) << "the switch's limit ends the run";
   // The new file holds the reports written after it was made (the one of
   // the switch's poll at least); its header shows the run's total.
@@ -427,7 +393,7 @@ TEST(ManagerLink, RefusedSwitchFilesAreNeverOpened) {
     EXPECT_EQ("keep me", ReadFile(dir + "/other.bin"));
     EXPECT_FALSE(Exists(dir + "/50"));
     if (c.withCsv) {
-      Csv csv = ReadCsv(dir + "/out.csv");
+      CsvCounts csv = ReadCsv(dir + "/out.csv");
       if (c.newLimit) {
         // Already passed at the poll that read it: one more replication.
         EXPECT_LT(csv.batches, std::atoll(kLongRun)) << "the switch's limit ends the run";
@@ -471,7 +437,7 @@ TEST(ManagerLink, ACommandWhoseAnswerFailsStopsTheRun) {
     m.ResetLink();
     EXPECT_EQ(0, m.Wait()) << m.Err();
     EXPECT_FALSE(Contains(m.Out(), "Error reading socket")) << "the command was read whole";
-    Csv csv = ReadCsv(dir + "/out.csv");
+    CsvCounts csv = ReadCsv(dir + "/out.csv");
     EXPECT_LT(csv.batches, 100000) << "the run stops at the poll that read the command";
     EXPECT_EQ(0, csv.batches % 10000);
     long long before = csv.batches / 10000 - 1;  // reports sent before that poll
@@ -546,9 +512,7 @@ namespace {
 // that waits for the manager to read; false when it never did.
 bool SleepsWithin(pid_t pid, int timeoutMs) {
   for (int waited = 0; waited < timeoutMs; waited += 5) {
-    std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-    std::size_t after = stat.rfind(')');
-    if (after != std::string::npos && after + 2 < stat.size() && stat[after + 2] == 'S') return true;
+    if (ProcessState(pid) == 'S') return true;
     usleep(5000);
   }
   return false;
@@ -792,7 +756,7 @@ TEST(ManagerLink, OnlyAClientThatIsGoneIsNotTakenForTheManager) {
     ScriptedManager m({"-n", "2", "-N", "20", "-b", "out.bin"}, dir);
     ASSERT_GT(m.WaitForPort(), 0);
     if (c.strayFirst) {
-      int stray = ConnectTo(m.Port());
+      int stray = ConnectToLoopback(m.Port());
       ASSERT_GE(stray, 0);
       close(stray);
     }

@@ -162,15 +162,25 @@ int ScriptedManager::WaitForPort(int timeoutMs) {
   }
 }
 
-bool ScriptedManager::Connect() {
-  _fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (_fd < 0 || _port < 0) return false;
+int ConnectToLoopback(int port) {
+  if (port < 0) return -1;
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
   sockaddr_in addr;
   std::memset(&addr, 0, sizeof addr);
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(_port));
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return connect(_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool ScriptedManager::Connect() {
+  _fd = ConnectToLoopback(_port);
+  return _fd >= 0;
 }
 
 bool ScriptedManager::Send(const std::string& bytes) {

@@ -14,6 +14,9 @@
 
 #include "Simulator/DataRecords.h"
 
+// A new connection to 127.0.0.1:port (its descriptor), or -1.
+int ConnectToLoopback(int port);
+
 // One message from the simulator, split by its length field.
 struct LinkMessage {
   enum Kind { Hello, CpuTime, Data } kind = Data;

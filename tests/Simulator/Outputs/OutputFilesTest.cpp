@@ -474,28 +474,6 @@ TEST(WriteFailure, EndsTheRunWhereItIsNoticed) {
 
 namespace {
 
-// Observation lines of a CSV file, and its closing line's count (-1: no
-// closing line at the end).
-struct CsvCounts {
-  long long observations = 0;
-  long long batches = -1;
-};
-
-CsvCounts CountCsv(const std::string& csv) {
-  CsvCounts c;
-  std::size_t at = 0;
-  while (at < csv.size()) {
-    std::size_t end = csv.find('\n', at);
-    if (end == std::string::npos) break;
-    std::string line = csv.substr(at, end - at);
-    if (line.rfind("#META_DATA,BATCHES=", 0) == 0 && end + 1 == csv.size())
-      c.batches = std::stoll(line.substr(19));
-    else if (!line.empty() && line[0] != '#')
-      c.observations++;
-    at = end + 1;
-  }
-  return c;
-}
 
 }  // namespace
 
