@@ -102,7 +102,7 @@ int SocketSendAll(int fd, const char* bytes, int n, int timeoutMs) {
       // reads nothing: it is looked for with the signals held back, and
       // the wait lets them in, so one that comes in between still ends it.
       StopSignalsHeld held;
-      if (held.Stop() != 0) {
+      if (held.ReceivedOrPending() != 0) {
         errno = EINTR;
         return -1;
       }

@@ -59,12 +59,12 @@ StopSignalsHeld::StopSignalsHeld() {
   sigset_t stops;
   sigemptyset(&stops);
   for (int sig : StopSignalNumbers) sigaddset(&stops, sig);
-  sigprocmask(SIG_BLOCK, &stops, &_before);
+  pthread_sigmask(SIG_BLOCK, &stops, &_before);
 }
 
-StopSignalsHeld::~StopSignalsHeld() { sigprocmask(SIG_SETMASK, &_before, nullptr); }
+StopSignalsHeld::~StopSignalsHeld() { pthread_sigmask(SIG_SETMASK, &_before, nullptr); }
 
-int StopSignalsHeld::Stop() const {
+int StopSignalsHeld::ReceivedOrPending() const {
   if (int sig = StopSignalReceived()) return sig;
   sigset_t pending;
   if (sigpending(&pending) != 0) return 0;

@@ -39,7 +39,7 @@ class StopSignalsHeld {
   StopSignalsHeld(const StopSignalsHeld&) = delete;
   StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
   // The first stop signal received, else one held back now, else 0.
-  int Stop() const;
+  int ReceivedOrPending() const;
   // The signal mask in force before: what a wait that a stop signal must
   // end (ppoll) puts in place while it waits.
   const sigset_t& Before() const { return _before; }

@@ -263,7 +263,7 @@ void StartUpFiles::Publish() {
   // before, handled or held back, ends the start-up with no file renamed
   // (the temporary files go at exit).
   StopSignalsHeld held;
-  if (int sig = held.Stop()) std::exit(128 + sig);
+  if (int sig = held.ReceivedOrPending()) std::exit(128 + sig);
   for (auto& e : _entries) {
     int reason = e->file.Publish();
     if (reason == 0) continue;

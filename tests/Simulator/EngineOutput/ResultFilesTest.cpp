@@ -284,7 +284,7 @@ TEST(StartUpFilesDeathTest, AStopSignalHeldBackAtPublishingRenamesNothing) {
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTERM);
-    sigprocmask(SIG_BLOCK, &stop, nullptr);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     raise(SIGTERM);  // waits, unhandled
     files.Publish();
     std::exit(0);
