@@ -26,6 +26,16 @@ bool SimulatorClass::CheckReportSize(double seconds) { return CheckReportSizeOf(
 
 int SimulatorClass::OutputThreadFunc() { return OutputPassOf(*this); }
 
+void SimulatorClass::WriteReportsAtStop(bool observationsPending,
+                                        const std::function<void()>& report) {
+  // Finishing never undoes a stop by the manager: that run writes nothing more.
+  if (SimControl == 0) SimControl = 1;
+  if (observationsPending)
+    report();
+  else
+    OutputThreadFunc();
+}
+
 void SimulatorClass::ResetDataPacketBuffer() {
   while (DataPacket* packet = OutputPackets->Pop()) UnusedPackets->Push(packet);
 }

@@ -79,13 +79,12 @@ bool SimulatorClass::SimStep() {
 
 // The terminating run's loop: the step is inlined here, which saves a call
 // and its register saves at every firing. A stop is looked for before every
-// firing; without a trace sink only a stop signal can end the run, and its
-// flag is read as it stands at each firing.
+// firing; without a trace sink only a stop signal can end the run.
 [[gnu::flatten]] bool SimulatorClass::SimStepsUntil(double stop) {
   if (trace->getNumTraceFiles() == 0) {
     while (stop >= CurrentTime) {
-      // Tested as > 0 (a signal's number is positive): the compiler then
-      // keeps no copy of the value for later use.
+      // The flag is volatile: it is read afresh before every firing, so a
+      // signal handled during one firing is seen before the next.
       if (__builtin_expect(StopSignalReceived() > 0, 0)) return false;
       if (!step<false>(*this)) break;
     }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <list>
 #include <string>
@@ -116,6 +117,12 @@ class SimulatorClass {
   void CheckCompletedBatches(PerformanceVariableNode** ThePVList, int* ResultCounters,
                              int* ResultSqrCounters);
   void SendSSResults(int* ResultCounters, int* ResultSqrCounters);
+  // What a run stopped before a firing (see StopRequested) writes: it
+  // finishes, and every report made is written, held ones too (a finishing
+  // run holds nothing back). Observations stored since the last report make
+  // one more report, which `report` queues; without any, the held reports go
+  // out alone, with no empty record after them.
+  void WriteReportsAtStop(bool observationsPending, const std::function<void()>& report);
   // Start-up of a steady-state run: ends the process with status 1 when a
   // steady-state variable's batch window cannot move from batch to batch,
   // and says on standard error when -N cannot end the run.

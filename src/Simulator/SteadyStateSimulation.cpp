@@ -149,16 +149,10 @@ void SimulatorClass::SteadyStateSimulation() {
   if (!stopped) {
     SendSSResults(ResultCounters, ResultSqrCounters);
   } else {
-    // Every batch closed is written, held reports too: a finishing run
-    // holds nothing back. Without a batch closed since the last report
-    // the held ones go out alone, with no empty record after them.
-    Finish(SimControl);
+    // Every batch closed is written; the batches in progress are not.
     bool pending = false;
     for (int j = 0; j < NumPVs; j++) pending = pending || ResultCounters[j] > 0;
-    if (pending)
-      SendSSResults(ResultCounters, ResultSqrCounters);
-    else
-      OutputThreadFunc();
+    WriteReportsAtStop(pending, [&]() { SendSSResults(ResultCounters, ResultSqrCounters); });
   }
 
   delete StopTimes;

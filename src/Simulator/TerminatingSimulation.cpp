@@ -92,15 +92,9 @@ void SimulatorClass::TerminatingSimulation() {
       CurrentTime = (*NextEvent)->exec_time;
       CurrAction = (*NextEvent)->action_ptr;
       if (!SimStepsUntil(stop)) {
-        // Stopped (see StopRequested) before a firing: the replication is
-        // abandoned, its firings counted but no observation made of it.
-        // Every report made so far is written, held ones too: a finishing
-        // run holds nothing back.
-        SimControl = 1;
-        if (replication > 0)
-          report();
-        else
-          OutputThreadFunc();
+        // Stopped before a firing: the replication is abandoned, its
+        // firings counted but no observation made of it.
+        WriteReportsAtStop(replication > 0, report);
         break;
       }
     }

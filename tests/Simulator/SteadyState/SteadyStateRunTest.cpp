@@ -474,8 +474,8 @@ void RemoveRunFiles(const std::string& dir) {
 // Here (firings at 1, 2, 3, ..., each after the boundaries of its time)
 // the signal comes at the 8th mark: the start, then the boundaries of two
 // variables with batches of 1 and 3 at 1, 2, 3, 3, 4, 5 and 6; the other
-// boundary at 6 is still closed. The run would otherwise go on for a
-// thousand firings.
+// boundary at 6 is still closed, and the event at 6 does not fire. The run
+// would otherwise go on for a thousand firings.
 TEST(SteadyStateRunDeathTest, AStopSignalEndsTheRunAtABatchBoundary) {
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig);
@@ -494,6 +494,9 @@ TEST(SteadyStateRunDeathTest, AStopSignalEndsTheRunAtABatchBoundary) {
     EXPECT_EQ(Observations(f, 1), (std::vector<double>{2.0, 3.0}));
     EXPECT_EQ(MetaLine(f.csv), "#META_DATA,BATCHES=2\n");
     EXPECT_NE(f.header.find(",BATCHES=2,,"), std::string::npos);
+    // The firings at 1 to 5, none after the stop.
+    std::string out = ReadFile(dir + "/out.txt");
+    EXPECT_EQ(ActionsFired(out), 5) << out;
     RemoveRunFiles(dir);
   }
 }
