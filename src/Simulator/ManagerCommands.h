@@ -11,12 +11,6 @@ class VarnexSocket;
 constexpr int SwitchTextCapacity = 511;
 // The whole switch text must arrive within this time.
 constexpr int SwitchTextTimeoutMs = 10000;
-// A connection whose greeting is answered by a reset within this time (a
-// port scan, a health check that connects and closes) is not the manager.
-constexpr int StrayConnectionGraceMs = 200;
-// At the end of the run the manager gets what was sent to it unless it
-// makes no progress (reads nothing, acknowledges nothing) for this long.
-constexpr int LinkDrainIdleMs = 5000;
 
 struct ManagerCommand {
   enum Kind {

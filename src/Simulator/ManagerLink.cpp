@@ -12,6 +12,7 @@
 #include "Platform/StopSignals.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/ManagerCommands.h"
+#include "Simulator/ManagerLink.h"
 #include "Simulator/OutputPolicy.h"
 #include "Simulator/ResultFiles.h"
 #include "Simulator/SimulatorClass.h"
@@ -247,7 +248,7 @@ void SimulatorClass::LoseManagerLink() {
 
 void SimulatorClass::EndManagerLink() {
   if (SimMgrSocket != nullptr) {
-    SimMgrSocket->CloseAfterDrain(ManagerLinkStopped ? 0 : LinkDrainIdleMs);
+    SimMgrSocket->CloseAfterDrain(ManagerSendGivenUpForStop ? 0 : LinkDrainIdleMs);
     delete SimMgrSocket;
     SimMgrSocket = nullptr;
   }

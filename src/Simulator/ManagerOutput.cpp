@@ -32,7 +32,7 @@ int Emit(SimulatorClass& sim, VarnexSocket* ms, std::ostream* ostr, const char* 
     // A send given up for a stop signal (a manager that reads nothing) ends
     // the link; the link itself did not fail.
     if (errno == EINTR && StopSignalReceived() != 0) {
-      sim.ManagerLinkStopped = true;
+      sim.ManagerSendGivenUpForStop = true;
       sim.SimControl = 2;
     } else {
       sim.LoseManagerLink();

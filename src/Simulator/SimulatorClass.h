@@ -250,7 +250,7 @@ class SimulatorClass {
   std::int64_t ReportsSentToManager = 0;
   // A send to the manager was given up for a stop signal: the link ends
   // without waiting for the manager to take what was sent.
-  bool ManagerLinkStopped = false;
+  bool ManagerSendGivenUpForStop = false;
 };
 
 // Report sizes beyond this make a data message's 32-bit length overflow.

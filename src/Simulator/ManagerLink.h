@@ -1,0 +1,13 @@
+#ifndef GPUSIM_SIMULATOR_MANAGERLINK_H
+#define GPUSIM_SIMULATOR_MANAGERLINK_H
+
+// How long the link waits on the manager's side of the connection.
+
+// A connection whose greeting is answered by a reset within this time (a
+// port scan, a health check that connects and closes) is not the manager.
+constexpr int StrayConnectionGraceMs = 200;
+// At the end of the run the manager gets what was sent to it unless it
+// makes no progress (reads nothing, acknowledges nothing) for this long.
+constexpr int LinkDrainIdleMs = 5000;
+
+#endif
