@@ -68,14 +68,21 @@ bool NamesOwnStream(const char* name, int fd) {
   return true;
 }
 
+namespace {
+bool StartedClosed[3];
+}  // namespace
+
 void OccupyClosedStandardStreams() {
   for (int fd = 0; fd <= 2; fd++) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    StartedClosed[fd] = true;
     // open takes the lowest free number: this one.
     int made = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (made >= 0 && made != fd) close(made);
   }
 }
+
+bool StandardStreamStartedClosed(int fd) { return fd >= 0 && fd <= 2 && StartedClosed[fd]; }
 
 int ProbeWritableFile(const char* name) {
   struct stat st;

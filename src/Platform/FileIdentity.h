@@ -27,6 +27,10 @@ bool NamesOwnStream(const char* name, int fd);
 // number and gets the program's messages mixed into it.
 void OccupyClosedStandardStreams();
 
+// True when OccupyClosedStandardStreams found descriptor fd (0, 1 or 2)
+// closed: what goes there now reaches nobody.
+bool StandardStreamStartedClosed(int fd);
+
 // Whether a file of this name could be opened for writing, checked without
 // changing anything: an existing regular file is opened without truncation,
 // a name not yet there (or the target of a dangling link) is created and

@@ -5,12 +5,6 @@
 
 #include <fstream>
 
-FileOutStream::FileOutStream(const char* name, std::ios::openmode mode)
-    : std::ostream(nullptr), _buf(new std::filebuf) {
-  rdbuf(_buf.get());
-  if (_buf->open(name, mode | std::ios::out) == nullptr) setstate(std::ios::failbit);
-}
-
 FileOutStream::FileOutStream(int fd, std::ios::openmode mode) : std::ostream(nullptr) {
   if (fd < 0) {
     _buf.reset(new std::filebuf);

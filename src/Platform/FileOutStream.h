@@ -7,14 +7,14 @@
 #include <streambuf>
 
 // An output file stream like std::ofstream (writes, seeks, fail(), close()),
-// which can also be made on a descriptor the program already holds: a file
-// it has just created is then written through that descriptor and never
-// opened a second time by name.
+// made on a descriptor the program already holds: a file it has just opened
+// or created is written through that descriptor and never opened a second
+// time by name. Needs libstdc++: the buffer is its __gnu_cxx::stdio_filebuf
+// extension, a std::filebuf made on a descriptor.
 class FileOutStream : public std::ostream {
  public:
-  // Opens the file by name, as std::ofstream does; failbit when it cannot.
-  FileOutStream(const char* name, std::ios::openmode mode);
-  // Takes over fd, open for writing; the stream closes it.
+  // Takes over fd, open for writing; the stream closes it. A negative fd
+  // gives a stream in failure.
   FileOutStream(int fd, std::ios::openmode mode);
   ~FileOutStream() override;
   FileOutStream(const FileOutStream&) = delete;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Platform/FileIdentity.h"
+#include "Platform/StopSignals.h"
 
 namespace {
 
@@ -113,6 +114,9 @@ int StagedFile::Prepare(const char* name) {
   if (pattern.size() >= PATH_MAX) return ENAMETOOLONG;
   char temp[PATH_MAX];
   std::memcpy(temp, pattern.c_str(), pattern.size() + 1);
+  // Held from the temporary file's creation to its registration: a second
+  // stop signal in between would end the process with the file left behind.
+  StopSignalsHeld held;
   int fd = mkostemp(temp, O_CLOEXEC);
   if (fd < 0) {
     int reason = errno;
@@ -124,6 +128,12 @@ int StagedFile::Prepare(const char* name) {
     }
     return reason;
   }
+  _slot = Remember(temp);
+  if (_slot < 0) {
+    close(fd);
+    unlink(temp);
+    return ENFILE;
+  }
   if (exists) {
     // The new file takes the old one's owner and permissions; where it
     // cannot, the old file is written in place instead.
@@ -131,6 +141,8 @@ int StagedFile::Prepare(const char* name) {
         fchmod(fd, st.st_mode & 07777) != 0) {
       close(fd);
       unlink(temp);
+      Forget(_slot);
+      _slot = -1;
       _way = InPlace;
       return 0;
     }
@@ -138,11 +150,6 @@ int StagedFile::Prepare(const char* name) {
     fchmod(fd, NewFileMode());  // else it keeps the temporary file's 0600
   }
   close(fd);
-  _slot = Remember(temp);
-  if (_slot < 0) {
-    unlink(temp);
-    return ENFILE;
-  }
   _openPath = temp;
   _way = Staged;
   return 0;

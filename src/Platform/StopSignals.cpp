@@ -27,33 +27,28 @@ void OnStopSignal(int sig) {
   raise(sig);
 }
 
-// Installs the handler with these flags on each stop signal that has it
-// already (or, with `always`, that the process was not started ignoring).
-void SetHandler(int flags, bool always) {
+}  // namespace
+
+void InstallStopSignalHandlers() {
   struct sigaction action;
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   for (int sig : StopSignalNumbers) sigaddset(&action.sa_mask, sig);
-  action.sa_flags = flags;
-  for (int sig : StopSignalNumbers) {
-    struct sigaction old;
-    if (sigaction(sig, nullptr, &old) != 0) continue;
-    if (always ? old.sa_handler == SIG_IGN : old.sa_handler != OnStopSignal) continue;
-    sigaction(sig, &action, nullptr);
-  }
-}
-
-}  // namespace
-
-void InstallStopSignalHandlers() {
   // Interrupted writes and opens go on: the run stops before a firing of
   // its own, not inside a write.
-  SetHandler(SA_RESTART, true);
+  action.sa_flags = SA_RESTART;
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (int sig : StopSignalNumbers) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    if (sigaction(sig, &action, nullptr) == 0) sigaddset(&handled, sig);
+  }
+  // Left blocked, a stop signal would never end the run. One pending since
+  // the start is handled as this returns, and the start-up ends at its next
+  // check.
+  pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
 }
-
-StopSignalsInterrupt::StopSignalsInterrupt() { SetHandler(0, false); }
-
-StopSignalsInterrupt::~StopSignalsInterrupt() { SetHandler(SA_RESTART, false); }
 
 StopSignalsHeld::StopSignalsHeld() {
   sigset_t stops;

@@ -9,26 +9,15 @@
 // and the process then ends with status 128 + the signal number. A second
 // one ends the process at once, by that signal, after removing the staged
 // files not yet published. A signal the process was started with ignored (a
-// background job's SIGINT) stays ignored.
+// background job's SIGINT) stays ignored; one it was started with blocked
+// (a supervisor passes its mask on) is let in here, and one already pending
+// then counts as received now.
 void InstallStopSignalHandlers();
 
 // The number of the first stop signal received, or 0. Read where it is
 // needed, never copied: the run looks at it before every firing.
 extern volatile std::sig_atomic_t FirstStopSignal;
 inline int StopSignalReceived() { return FirstStopSignal; }
-
-// While one of these lives, a stop signal cuts short the blocking call it
-// arrives in (the call fails with EINTR) instead of letting it go on: for
-// opens that can wait for ever, such as a FIFO's without a reader.
-// Elsewhere the calls go on (a write to standard output that a signal
-// interrupted must not fail).
-class StopSignalsInterrupt {
- public:
-  StopSignalsInterrupt();
-  ~StopSignalsInterrupt();
-  StopSignalsInterrupt(const StopSignalsInterrupt&) = delete;
-  StopSignalsInterrupt& operator=(const StopSignalsInterrupt&) = delete;
-};
 
 // While one of these lives, the stop signals are held back; those that come
 // meanwhile are handled when it ends.

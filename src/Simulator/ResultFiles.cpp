@@ -1,66 +1,19 @@
 #include "Simulator/ResultFiles.h"
 
-#include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <new>
-#include <optional>
-#include <type_traits>
 
 #include "BaseClasses/StandardErrors.h"
 #include "Platform/FileOutStream.h"
+#include "Platform/NewFile.h"
 #include "Platform/StagedFile.h"
 #include "Platform/StopSignals.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/SimulatorClass.h"
 
 const char* const VarnexVersionText = "Version 2.5";
-
-namespace {
-
-// OpenOutputStream for either kind of stream: the CSV file and the trace
-// files are std::ofstreams, the binary file a FileOutStream (which the
-// manager's switch makes on a descriptor).
-template <class Stream>
-Stream* OpenTruncated(const char* path, std::ios::openmode mode, bool startUp) {
-  std::optional<StopSignalsInterrupt> interruptible;
-  if (startUp) {
-    interruptible.emplace();
-    if (int sig = StopSignalReceived()) std::exit(128 + sig);
-  }
-  errno = 0;
-  Stream* file = new (std::nothrow) Stream(path, mode | std::ios::out | std::ios::trunc);
-  if (file == nullptr) MemoryAllocationError();
-  if (file->is_open()) return file;
-  int reason = errno;
-  delete file;
-  if (startUp && reason == EINTR) {
-    if (int sig = StopSignalReceived()) std::exit(128 + sig);
-  }
-  errno = reason;
-  return nullptr;
-}
-
-// Opens a result stream on path, truncating it; a failure is reported under
-// the name the user gave.
-template <class Stream = std::ofstream>
-Stream* OpenStream(const char* path, bool binary, const char* kind, const char* shownName,
-                   bool startUp) {
-  Stream* file = OpenTruncated<Stream>(path, binary ? std::ios::binary : std::ios::out, startUp);
-  if (file == nullptr) ReportUncreatableResultFile(kind, shownName, errno);
-  return file;
-}
-
-}  // namespace
-
-std::ofstream* OpenOutputStream(const char* path, std::ios::openmode mode, bool startUp) {
-  return OpenTruncated<std::ofstream>(path, mode, startUp);
-}
-
-std::ofstream* OpenResultFile(const char* filename, bool binary, const char* kind) {
-  return OpenStream(filename, binary, kind, filename, false);
-}
 
 void ReportUncreatableResultFile(const char* kind, const char* filename, int reason) {
   std::cout.flush();
@@ -177,14 +130,6 @@ void RewriteBinFileHeader(std::ostream& out, const std::string& header) {
 
 // ---- the simulator's result-file operations ----
 
-std::ofstream* SimulatorClass::CreateAsciiFile(const char* filename) {
-  std::ofstream* file = OpenResultFile(filename, false, "CSV");
-  if (file != nullptr) {
-    WriteAsciiFileHeader(*file, TheExperimentNumber, RandomNumberSeed, to_string(RandomNumberGenerator));
-  }
-  return file;
-}
-
 void SimulatorClass::OutputDataCSV(std::ostream& ostr, DataPacket* dp, DataPacket* dpsqr) {
   if (dp != nullptr) WriteAsciiObservations(ostr, *dp, dpsqr);
   // A file that stopped taking data finishes the run: what is queued is
@@ -192,7 +137,7 @@ void SimulatorClass::OutputDataCSV(std::ostream& ostr, DataPacket* dp, DataPacke
   if (ostr.fail() && SimControl == 0) SimControl = 1;
 }
 
-void SimulatorClass::CloseAsciiFile(std::ofstream& ostr) {
+void SimulatorClass::CloseAsciiFile(FileOutStream& ostr) {
   WriteAsciiClosingLine(ostr, BatchRuns);
   ostr.close();
 }
@@ -202,15 +147,10 @@ std::string SimulatorClass::CreateBinFileHeader(int version) {
                             to_string(RandomNumberGenerator), BinFileBatches);
 }
 
-FileOutStream* SimulatorClass::CreateBinFile(const char* filename, int fd) {
-  FileOutStream* file = nullptr;
-  if (fd < 0) {
-    file = OpenStream<FileOutStream>(filename, true, "binary", filename, false);
-  } else {
-    file = new (std::nothrow) FileOutStream(fd, std::ios::out | std::ios::binary);
-    if (file == nullptr) MemoryAllocationError();
-  }
-  if (file != nullptr) RewriteBinFileHeader(*file, CreateBinFileHeader(BinFileVersion));
+FileOutStream* SimulatorClass::CreateBinFile(const char*, int fd) {
+  FileOutStream* file = new (std::nothrow) FileOutStream(fd, std::ios::out | std::ios::binary);
+  if (file == nullptr) MemoryAllocationError();
+  RewriteBinFileHeader(*file, CreateBinFileHeader(BinFileVersion));
   return file;
 }
 
@@ -225,7 +165,8 @@ void SimulatorClass::CloseBinFile(FileOutStream& ostr) {
 
 struct StartUpFiles::Entry {
   std::string name;
-  Opener open;
+  std::ios::openmode mode;
+  Start start;
   Refusal refuse;
   StagedFile file;
 };
@@ -233,12 +174,14 @@ struct StartUpFiles::Entry {
 StartUpFiles::StartUpFiles() = default;
 StartUpFiles::~StartUpFiles() = default;
 
-void StartUpFiles::Add(const char* kind, const char* name, Opener open, Refusal refuse) {
+void StartUpFiles::Add(const char* kind, const char* name, std::ios::openmode mode, Start start,
+                       Refusal refuse) {
   if (!refuse) {
     std::string shown = name;
     refuse = [kind, shown](int reason) { ReportUncreatableResultFile(kind, shown.c_str(), reason); };
   }
-  _entries.push_back(std::unique_ptr<Entry>(new Entry{name, std::move(open), std::move(refuse), {}}));
+  _entries.push_back(
+      std::unique_ptr<Entry>(new Entry{name, mode, std::move(start), std::move(refuse), {}}));
 }
 
 void StartUpFiles::Open() {
@@ -251,7 +194,18 @@ void StartUpFiles::Open() {
   }
   for (StagedFile::Way way : {StagedFile::Staged, StagedFile::Late, StagedFile::InPlace}) {
     for (auto& e : _entries) {
-      if (e->file.GetWay() == way && !e->open(e->file.OpenPath())) std::exit(1);
+      if (e->file.GetWay() != way) continue;
+      int fd = -1;
+      int stop = 0;
+      int reason = OpenOutputFile(e->file.OpenPath(), &fd, &stop);
+      if (stop != 0) std::exit(128 + stop);
+      if (reason != 0) {
+        e->refuse(reason);
+        std::exit(1);
+      }
+      FileOutStream* stream = new (std::nothrow) FileOutStream(fd, e->mode | std::ios::out);
+      if (stream == nullptr) MemoryAllocationError();
+      if (!e->start(stream)) std::exit(1);
     }
   }
 }
@@ -273,28 +227,27 @@ void StartUpFiles::Publish() {
 }
 
 void AddResultFiles(SimulatorClass& sim, StartUpFiles& files) {
-  // Opens the stream on path and writes the header; a header that cannot be
-  // written (a full device; a pipe, where the binary header cannot be
-  // rewritten in place) ends the start-up.
-  auto opener = [&sim](const char* kind, const char* name, bool binary, auto** stream) {
-    return [&sim, kind, name, binary, stream](const char* path) {
-      using Stream = std::remove_reference_t<decltype(**stream)>;
-      Stream* s = OpenStream<Stream>(path, binary, kind, name, true);
-      if (s == nullptr) return false;
-      *stream = s;
+  // Keeps the stream and writes the header; a header that cannot be written
+  // (a full device; a pipe, where the binary header cannot be rewritten in
+  // place) ends the start-up.
+  auto start = [&sim](const char* kind, const char* name, bool binary, FileOutStream** member) {
+    return [&sim, kind, name, binary, member](FileOutStream* stream) {
+      *member = stream;
       if (binary) {
-        RewriteBinFileHeader(*s, sim.CreateBinFileHeader(BinFileVersion));
+        RewriteBinFileHeader(*stream, sim.CreateBinFileHeader(BinFileVersion));
       } else {
-        WriteAsciiFileHeader(*s, sim.TheExperimentNumber, sim.RandomNumberSeed,
+        WriteAsciiFileHeader(*stream, sim.TheExperimentNumber, sim.RandomNumberSeed,
                              to_string(sim.RandomNumberGenerator));
       }
-      if (!s->fail()) return true;
+      if (!stream->fail()) return true;
       SimulatorClass::ReportUnwrittenFile(kind, name);
       return false;
     };
   };
   if (sim.ASCIIFilename != nullptr)
-    files.Add("CSV", sim.ASCIIFilename, opener("CSV", sim.ASCIIFilename, false, &sim.FileCSV));
+    files.Add("CSV", sim.ASCIIFilename, std::ios::out,
+              start("CSV", sim.ASCIIFilename, false, &sim.FileCSV));
   if (sim.BinFilename != nullptr)
-    files.Add("binary", sim.BinFilename, opener("binary", sim.BinFilename, true, &sim.FileBin));
+    files.Add("binary", sim.BinFilename, std::ios::binary,
+              start("binary", sim.BinFilename, true, &sim.FileBin));
 }

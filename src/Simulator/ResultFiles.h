@@ -11,10 +11,12 @@
 #include "Platform/FixedWidth.h"
 
 class DataPacket;
+class FileOutStream;
 class SimulatorClass;
 
 // The two result files' formats, given the run fields they show. The
-// simulator's CreateAsciiFile ... CloseBinFile write through these.
+// simulator's result-file operations (CreateBinFile ... CloseBinFile) write
+// through these.
 
 // Format version of both files.
 constexpr int BinFileVersion = 1;
@@ -23,46 +25,40 @@ constexpr int BinFileHeaderSize = 256;
 // The program version both headers show.
 extern const char* const VarnexVersionText;
 
-// Opens an output stream on path, truncating it (mode adds to that, such as
-// std::ios::binary); null on failure, with the reason in errno. At start-up
-// (`startUp`) a stop signal (StopSignals.h) ends the process, with status
-// 128 + its number and no message, when it came before the open or cut
-// short one that waits (a FIFO's, for a reader that may never come).
-std::ofstream* OpenOutputStream(const char* path, std::ios::openmode mode, bool startUp);
-
-// Opens a result file for writing, truncating it. On failure writes
-// "ERROR: Unable to create <kind> result file <name>" (and the reason when
-// the system gives one) on standard error and returns null.
-std::ofstream* OpenResultFile(const char* filename, bool binary, const char* kind);
-
 // The files a start-up makes, made so that an existing file of any of their
 // names keeps its contents unless all of them are made: regular files are
 // written under temporary names beside their own and take their names in
 // Publish; devices and pipes are opened after them, and files that must be
 // written in place (other hard links, another owner) after those. Each file
-// comes with the operation that opens it on a path and writes its header;
-// between Open and Publish the caller may write further headers (a header
-// that fails there ends the process before Publish, like any other refusal).
+// is opened once, here, and comes with the operation that takes its stream
+// and writes its header; between Open and Publish the caller may write
+// further headers (a header that fails there ends the process before
+// Publish, like any other refusal).
 class StartUpFiles {
  public:
-  // Opens the output on path, writes its header; false when that failed, its
-  // line already on standard error.
-  using Opener = std::function<bool(const char* path)>;
+  // Takes the file's stream, just opened (it passes to the caller's care),
+  // and writes the header; false when that failed, its line already on
+  // standard error.
+  using Start = std::function<bool(FileOutStream* stream)>;
+  // Says why the file cannot be made (an errno value), on standard error.
+  using Refusal = std::function<void(int reason)>;
 
   StartUpFiles();
   ~StartUpFiles();
   StartUpFiles(const StartUpFiles&) = delete;
   StartUpFiles& operator=(const StartUpFiles&) = delete;
 
-  // Says why the file cannot be made (an errno value), on standard error.
-  using Refusal = std::function<void(int reason)>;
-
   // kind ("CSV", "binary") and name as the result files' messages show
-  // them; another output gives its own refusal.
-  void Add(const char* kind, const char* name, Opener open, Refusal refuse = nullptr);
+  // them; another output gives its own refusal. mode: the stream's, such
+  // as std::ios::binary.
+  void Add(const char* kind, const char* name, std::ios::openmode mode, Start start,
+           Refusal refuse = nullptr);
   // Decides how each file is written and opens them all in the order above.
   // The first that cannot be made ends the process with status 1; its
-  // temporary files and those of the others go with it.
+  // temporary files and those of the others go with it. A stop signal
+  // received before an open, or while one waits for a FIFO's reader, ends
+  // the process the same way but with status 128 + its number and no
+  // message.
   void Open();
   // Every file takes its name.
   void Publish();

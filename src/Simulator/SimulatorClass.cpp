@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <initializer_list>
 #include <iostream>
 #include <new>
@@ -65,6 +64,15 @@ void SimulatorClass::RefuseSharedOutputFiles() const {
       std::exit(1);
     }
   }
+  // A trace meant for standard output would go to the null device that
+  // stands in for it, and the run would seem to have written it.
+  if ((EnableVarnexTrace || EnableXMLTrace) && TraceFilename == nullptr &&
+      StandardStreamStartedClosed(1)) {
+    std::cerr << "ERROR: The trace would go to standard output, which is closed; name a trace "
+                 "file with -f"
+              << std::endl;
+    std::exit(1);
+  }
   // The status and exit lines would be mixed into the results.
   for (const OutputFile& f : files) {
     for (int fd : {1, 2}) {
@@ -113,14 +121,6 @@ void ReportUnwrittenTraceFile(const std::string& name) {
   std::cerr << "ERROR: Writing the trace file " << name << " failed; the file is incomplete" << std::endl;
 }
 
-// The stream of a trace file on path (the staged file or the name itself);
-// a failure is reported under the name.
-std::ofstream* OpenTraceStream(const char* path, const std::string& name) {
-  std::ofstream* file = OpenOutputStream(path, std::ios::out, true);
-  if (file == nullptr) ReportUnopenableTraceFile(name.c_str(), errno);
-  return file;
-}
-
 }  // namespace
 
 // A result or trace file that cannot be created ends the run before any
@@ -135,11 +135,10 @@ void SimulatorClass::OpenOutputFiles() {
   std::string xmlName = traceFiles ? std::string(TraceFilename) + ".xml" : "";
   TraceFileVarnex* text = nullptr;
   TraceFileXML* xml = nullptr;
-  // Opens the sink's stream on path, makes the sink and writes its header.
-  auto opener = [this](const std::string& name, auto make) {
-    return [this, name, make](const char* path) {
-      std::ofstream* stream = OpenTraceStream(path, name);
-      if (stream == nullptr) return false;
+  // Makes the sink on its stream, which it takes over, and writes its
+  // header.
+  auto start = [this](const std::string& name, auto make) {
+    return [this, name, make](FileOutStream* stream) {
       TraceFile* sink = make(stream);
       sink->AdoptStream();
       sink->setTraceLevel(TraceLevel);
@@ -153,13 +152,13 @@ void SimulatorClass::OpenOutputFiles() {
     return [name](int reason) { ReportUnopenableTraceFile(name.c_str(), reason); };
   };
   if (traceFiles && EnableVarnexTrace) {
-    files.Add("trace", textName.c_str(),
-              opener(textName, [&text](std::ofstream* s) { return text = new TraceFileVarnex(s); }),
+    files.Add("trace", textName.c_str(), std::ios::out,
+              start(textName, [&text](std::ostream* s) { return text = new TraceFileVarnex(s); }),
               refusal(textName));
   }
   if (traceFiles && EnableXMLTrace) {
-    files.Add("trace", xmlName.c_str(),
-              opener(xmlName, [&xml](std::ofstream* s) { return xml = new TraceFileXML(s); }),
+    files.Add("trace", xmlName.c_str(), std::ios::out,
+              start(xmlName, [&xml](std::ostream* s) { return xml = new TraceFileXML(s); }),
               refusal(xmlName));
   }
   AddResultFiles(*this, files);

@@ -61,7 +61,9 @@ class SimulatorClass {
   ~SimulatorClass();
   void Run();
   // Ends the process with status 1 when two of the files that -a, -b and -f
-  // name are one file, or a result file is standard output or error.
+  // name are one file, a result file is standard output or error, or the
+  // trace would go to standard output and the process was started without
+  // one.
   void RefuseSharedOutputFiles() const;
   void RefuseUnwritableResultFiles() const;
   // "ERROR: Writing the <kind> result file <name> failed; ..." on standard
@@ -141,13 +143,13 @@ class SimulatorClass {
   void SocketThreadFunc();
 
   // ---- result files ----
-  std::ofstream* CreateAsciiFile(const char* filename);
+  // The -a and -b files are opened, with their headers, by OpenOutputFiles.
   void OutputDataCSV(std::ostream& ostr, DataPacket* dp, DataPacket* dpsqr);
-  void CloseAsciiFile(std::ofstream& ostr);
+  void CloseAsciiFile(FileOutStream& ostr);
   std::string CreateBinFileHeader(int version);
-  // With fd (a file just created by that name), the file is written
-  // through fd, which the stream takes over; without, it is opened by name.
-  FileOutStream* CreateBinFile(const char* filename, int fd = -1);
+  // The binary file `filename`, just created, written through fd (the
+  // stream takes it over) and given its header.
+  FileOutStream* CreateBinFile(const char* filename, int fd);
   void UpdateBinFileHeader(std::ostream& ostr);
   void CloseBinFile(FileOutStream& ostr);
 
@@ -233,7 +235,7 @@ class SimulatorClass {
   bool WaitForSocket = false;
   std::int64_t _fireActionCount = 0;
   RandomNumberGeneratorType RandomNumberGenerator = LAGGED_FIBONACCI;
-  std::ofstream* FileCSV = nullptr;
+  FileOutStream* FileCSV = nullptr;
   FileOutStream* FileBin = nullptr;
   std::int64_t BatchRuns = 0;  // replications (or batches) of the whole run
   // The binary file header's count: BatchRuns as of the last record written

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   // take its place and get the status lines.
   OccupyClosedStandardStreams();
   // From here on SIGINT and SIGTERM stop the run before its next firing,
-  // with complete files.
+  // with complete files, also when the process was started with them
+  // blocked.
   InstallStopSignalHandlers();
   // A reader that has gone (`| head`) makes a write fail like any other
   // (EPIPE) instead of ending the process before its files are closed.

@@ -12,6 +12,7 @@
 
 #include "Simulator/DataMessage.h"
 #include "Simulator/DataPacket.h"
+#include "Platform/FileOutStream.h"
 #include "Platform/StopSignals.h"
 #include "Simulator/GpusimProcess.h"
 #include "Simulator/ResultFiles.h"
@@ -279,7 +280,10 @@ TEST(StartUpFilesDeathTest, AStopSignalHeldBackAtPublishingRenamesNothing) {
     InstallStopSignalHandlers();
     StartUpFiles files;
     for (const std::string& name : names)
-      files.Add("CSV", name.c_str(), [](const char* path) { return bool(std::ofstream(path) << "new\n"); });
+      files.Add("CSV", name.c_str(), std::ios::out, [](FileOutStream* s) {
+        std::unique_ptr<FileOutStream> stream(s);
+        return bool(*stream << "new\n" << std::flush);
+      });
     files.Open();
     sigset_t stop;
     sigemptyset(&stop);
