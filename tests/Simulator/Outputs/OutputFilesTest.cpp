@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
@@ -811,5 +814,217 @@ TEST(EarlierTraces, StayUnlessTheRunStarts) {
     std::string xml = ReadFile(dir + "/tr.xml");
     EXPECT_EQ(xml.rfind("<?xml", 0), 0u);
     EXPECT_NE(xml.find("</Trace>\n"), std::string::npos);
+  }
+}
+
+// One SIGTERM at any moment of a start-up's wait for a FIFO's reader ends
+// the start-up (status 143, nothing on standard error, nothing made, earlier
+// files untouched): the wait is entered (the process sleeps), then the signal
+// comes at points spread over the wait's cycle.
+TEST(StopSignal, AnywhereInTheWaitForAFifosReaderEndsTheStartUp) {
+  const std::vector<std::vector<std::string>> outputs = {
+      {"-a", "fifo"},
+      {"-a", "keep.csv", "-b", "fifo"},
+      {"-a", "keep.csv", "-m", "-f", "t"},
+  };
+  for (const std::vector<std::string>& output : outputs) {
+    for (useconds_t delay : {0u, 7000u, 23000u, 49000u, 130000u}) {
+      std::string trace = std::to_string(delay) + " us after: ";
+      for (const std::string& a : output) trace += a + " ";
+      SCOPED_TRACE(trace);
+      std::string dir = MakeTempDir();
+      Write(dir + "/keep.csv", "previous results\n");
+      ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+      ASSERT_EQ(mkfifo((dir + "/t.txt").c_str(), 0644), 0);
+      std::vector<std::string> before = Names(dir);
+      pid_t pid = 0;
+      Launch launch;
+      launch.args = {"-N", "2"};
+      launch.args.insert(launch.args.end(), output.begin(), output.end());
+      launch.dir = dir;
+      launch.timeoutSeconds = 60;
+      launch.startedPid = &pid;
+      launch.signalWhen = [&pid, &dir, delay]() {
+        if (ReadFile(dir + "/.stdout").empty() || ProcessState(pid) != 'S') return false;
+        usleep(delay);
+        return true;
+      };
+      launch.signals = {SIGTERM};
+      Outcome r = Start(launch);
+      EXPECT_EQ(r.status, 128 + SIGTERM) << r.signal;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos);
+      EXPECT_EQ(ReadFile(dir + "/keep.csv"), "previous results\n");
+      EXPECT_EQ(Names(dir), before);
+    }
+  }
+}
+
+// A stop signal waiting at exec (the process started with it blocked and
+// pending) ends the start-up like one that comes during it, whatever the
+// start-up would go on to open or wait for, also with no output file:
+// status 143, nothing made, no run begun.
+TEST(StopSignal, OnePendingAtExecEndsTheStartUp) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-N", "0", "-a", "keep.csv", "-b", "k.bin"},
+      {"-N", "0"},
+      {"-N", "2", "-a", "fifo"},
+      {"-N", "2", "-m", "-f", "t"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    std::string trace;
+    for (const std::string& a : args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    std::string dir = MakeTempDir();
+    Write(dir + "/keep.csv", "previous results\n");
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((dir + "/t.txt").c_str(), 0644), 0);
+    std::vector<std::string> before = Names(dir);
+    Launch launch;
+    launch.args = args;
+    launch.dir = dir;
+    launch.timeoutSeconds = 60;
+    launch.blockedSignals = {SIGTERM};
+    launch.pendingAtExec = true;
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.signal;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFile(dir + "/keep.csv"), "previous results\n");
+    EXPECT_EQ(Names(dir), before);
+    EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos) << r.out;
+  }
+}
+
+// Started with the stop signal blocked (a supervisor's mask), a run without
+// a limit still ends on it, with its files complete; a signal it was started
+// with ignored stays ignored (the SIGINT sent first changes nothing, and
+// the SIGTERM after it ends the run).
+TEST(StopSignal, ARunStartedWithTheSignalBlockedEndsOnIt) {
+  struct Case {
+    const char* what;
+    std::vector<int> blocked;
+    std::vector<int> ignored;
+    std::vector<int> sent;
+  };
+  const std::vector<Case> cases = {
+      {"SIGTERM blocked", {SIGTERM}, {}, {SIGTERM}},
+      {"SIGINT blocked", {SIGINT}, {}, {SIGINT}},
+      {"both blocked, SIGINT ignored", {SIGINT, SIGTERM}, {SIGINT}, {SIGINT, SIGTERM}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = MakeTempDir();
+    Launch launch;
+    launch.args = {"-N", "0", "-a", "k.csv", "-b", "k.bin"};
+    launch.dir = dir;
+    launch.timeoutSeconds = 60;
+    launch.blockedSignals = c.blocked;
+    launch.ignoredSignals = c.ignored;
+    launch.signalWhen = [&dir]() { return FileSize(dir + "/k.bin") > 256 + 5 * 1053; };
+    launch.signals = c.sent;
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 128 + c.sent.back()) << r.signal;
+    EXPECT_EQ(r.err, "");
+    CsvCounts csv = CountCsv(ReadFile(dir + "/k.csv"));
+    EXPECT_TRUE(csv.closed);
+    EXPECT_GT(csv.batches, 0);
+    EXPECT_EQ(csv.observations, 12 * csv.batches);
+    EXPECT_EQ(HeaderBatches(ReadFile(dir + "/k.bin")), csv.batches);
+  }
+}
+
+// Two stop signals at start-up end the process, which leaves no temporary
+// file of its staged outputs behind, wherever they land (the earlier files
+// are there, replaced or not).
+TEST(StopSignal, TwoSignalsAtStartUpLeaveNoTemporaryFile) {
+  for (int round = 0; round < 40; round++) {
+    SCOPED_TRACE(round);
+    std::string dir = MakeTempDir();
+    for (const char* name : {"k.csv", "k.bin", "tr.txt", "tr.xml"}) Write(dir + "/" + name, "previous\n");
+    std::vector<std::string> before = Names(dir);
+    pid_t pid = StartGpusim({"-N", "10000000", "-a", "k.csv", "-b", "k.bin", "-m", "-x", "-f", "tr"},
+                            dir, "", 60);
+    // The options are echoed: the handlers are in place; the staged files
+    // are made a moment later, which the signals reach at points that move
+    // from round to round.
+    for (int tries = 0; tries < 60000 && ReadFile(dir + "/.stdout").empty(); tries++) usleep(50);
+    for (volatile int spin = 0; spin < round * 3000; spin++) {
+    }
+    kill(pid, SIGTERM);
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM))
+        << status;
+    unlink((dir + "/.stdout").c_str());
+    unlink((dir + "/.stderr").c_str());
+    EXPECT_EQ(Names(dir), before);
+  }
+}
+
+// A trace meant for standard output (-m, -x, or a trace level alone) when
+// the program was started without one is refused at start-up, as a result
+// file on standard output is: nothing would read it.
+TEST(TraceOnStandardOutput, IsRefusedWhenStandardOutputIsClosed) {
+  for (const std::vector<std::string>& trace :
+       std::vector<std::vector<std::string>>{{"-m"}, {"-x"}, {"-m", "-x"}, {"-l", "2"}}) {
+    SCOPED_TRACE(trace.front());
+    std::string dir = MakeTempDir();
+    Launch launch;
+    launch.args = {"-N", "50", "-a", "k.csv"};
+    launch.args.insert(launch.args.end(), trace.begin(), trace.end());
+    launch.dir = dir;
+    launch.closeStdout = true;
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 1) << r.signal;
+    EXPECT_EQ(r.err, "ERROR: The trace would go to standard output, which is closed; name a trace "
+                     "file with -f\n");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{});
+  }
+}
+
+// A UNIX socket's file answers an open as a FIFO without a reader does, but
+// no reader ever comes: as a result or trace file it is refused at once,
+// the earlier files untouched.
+TEST(SocketFile, IsRefusedAtOnceAsAnOutput) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string reason = ": No such device or address\n";
+  const std::vector<Case> cases = {
+      {{"-a", "sock"}, "ERROR: Unable to create CSV result file sock" + reason},
+      {{"-a", "keep.csv", "-b", "sock"}, "ERROR: Unable to create binary result file sock" + reason},
+      {{"-a", "keep.csv", "-m", "-f", "sock"}, "ERROR: Unable to open trace file sock.txt" + reason},
+      {{"-a", "keep.csv", "-x", "-f", "sock"}, "ERROR: Unable to open trace file sock.xml" + reason},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    std::string dir = MakeTempDir();
+    Write(dir + "/keep.csv", "previous results\n");
+    for (const char* name : {"sock", "sock.txt", "sock.xml"}) {
+      int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      ASSERT_GE(fd, 0);
+      sockaddr_un address;
+      std::memset(&address, 0, sizeof address);
+      address.sun_family = AF_UNIX;
+      std::string path = dir + "/" + name;
+      ASSERT_LT(path.size(), sizeof address.sun_path);
+      std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+      ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      close(fd);
+    }
+    std::vector<std::string> before = Names(dir);
+    Launch launch;
+    launch.args = {"-N", "2"};
+    launch.args.insert(launch.args.end(), c.args.begin(), c.args.end());
+    launch.dir = dir;
+    launch.timeoutSeconds = 60;
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 1) << r.signal;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir + "/keep.csv"), "previous results\n");
+    EXPECT_EQ(Names(dir), before);
   }
 }

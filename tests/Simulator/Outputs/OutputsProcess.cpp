@@ -99,11 +99,21 @@ Outcome Start(const Launch& launch) {
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
       signal(SIGXFSZ, SIG_IGN);  // a failed write instead of a killed process
     }
+    for (int sig : launch.ignoredSignals) signal(sig, SIG_IGN);
+    if (!launch.blockedSignals.empty()) {
+      sigset_t blocked;
+      sigemptyset(&blocked);
+      for (int sig : launch.blockedSignals) sigaddset(&blocked, sig);
+      sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      if (launch.pendingAtExec)
+        for (int sig : launch.blockedSignals) raise(sig);
+    }
     alarm(static_cast<unsigned>(launch.timeoutSeconds));  // survives exec: a hung run is ended
     execv(argv[0], argv.data());
     _exit(127);
   }
 
+  if (launch.startedPid != nullptr) *launch.startedPid = pid;
   Outcome r;
   if (launch.stdoutPipe) {
     close(pipeFds[1]);

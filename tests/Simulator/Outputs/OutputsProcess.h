@@ -1,6 +1,8 @@
 #ifndef TESTS_SIMULATOR_OUTPUTS_OUTPUTSPROCESS_H
 #define TESTS_SIMULATOR_OUTPUTS_OUTPUTSPROCESS_H
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +28,16 @@ struct Launch {
   // delivered. Not with stdoutPipe.
   std::function<bool()> signalWhen;
   std::vector<int> signals;
+  // Set to the program's process id as soon as it is started, for
+  // signalWhen to look at (its state in /proc).
+  pid_t* startedPid = nullptr;
+  // Started with these signals blocked, as a supervisor passes its mask on;
+  // with pendingAtExec each is also raised just before exec, so that it
+  // waits there.
+  std::vector<int> blockedSignals;
+  bool pendingAtExec = false;
+  // Started with these signals ignored, as a background job's SIGINT is.
+  std::vector<int> ignoredSignals;
 };
 
 struct Outcome {
