@@ -11,7 +11,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -176,6 +179,38 @@ int ConnectToLoopback(int port) {
     return -1;
   }
   return fd;
+}
+
+namespace {
+
+// The state and the receive queue of the IPv4 TCP socket of local port
+// `port` in `state` ("0A" listening, "01" connected); false when none.
+bool SocketOnPort(int port, const char* state, long* unread) {
+  char hexPort[8];
+  std::snprintf(hexPort, sizeof hexPort, ":%04X", static_cast<unsigned>(port));
+  std::istringstream table(ReadFile("/proc/net/tcp"));
+  std::string line;
+  std::getline(table, line);  // the column names
+  while (std::getline(table, line)) {
+    // sl local_address rem_address st tx_queue:rx_queue ...
+    std::istringstream fields(line);
+    std::string sl, local, remote, st, queues;
+    fields >> sl >> local >> remote >> st >> queues;
+    if (st != state || local.size() < 5 || local.substr(local.size() - 5) != hexPort) continue;
+    if (queues.size() != 17) continue;
+    if (unread != nullptr) *unread = std::strtol(queues.substr(9).c_str(), nullptr, 16);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ListeningOn(int port) { return SocketOnPort(port, "0A", nullptr); }
+
+long UnreadOnPort(int port) {
+  long unread = -1;
+  return SocketOnPort(port, "01", &unread) ? unread : -1;
 }
 
 bool ScriptedManager::Connect() {
