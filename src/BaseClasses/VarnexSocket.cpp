@@ -184,6 +184,10 @@ VarnexSocket::PeerSign VarnexSocket::FirstSignWithin(int timeoutMs, unsigned cha
   }
 }
 
+bool VarnexSocket::PeerGoneWithin(int timeoutMs) {
+  return _socket == -1 || platform::SocketGoneWithin(_socket, timeoutMs);
+}
+
 unsigned VarnexSocket::RoundTripUs() const {
   return _socket == -1 ? 0 : platform::SocketRoundTripUs(_socket);
 }

@@ -56,6 +56,9 @@ class VarnexSocket {
   // gone, a byte waits (put in *firstByte), or neither.
   enum PeerSign { PeerSilent, PeerGone, PeerSentByte };
   PeerSign FirstSignWithin(int timeoutMs, unsigned char* firstByte);
+  // Whether a hang-up or an error is seen within timeoutMs, whatever waits
+  // to be read. Reads nothing.
+  bool PeerGoneWithin(int timeoutMs);
   // The connection's round-trip time as the system measures it, in
   // microseconds; 0 when unknown.
   unsigned RoundTripUs() const;

@@ -179,6 +179,23 @@ int SocketFirstSignWithin(int fd, int timeoutMs, unsigned char* firstByte) {
   }
 }
 
+bool SocketGoneWithin(int fd, int timeoutMs) {
+  const std::int64_t deadline = MonotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
+  for (;;) {
+    std::int64_t left = deadline - MonotonicMs();
+    if (left < 0) left = 0;
+    // No event asked for: only a hang-up or an error ends the wait.
+    pollfd p;
+    p.fd = fd;
+    p.events = 0;
+    p.revents = 0;
+    int w = ::poll(&p, 1, static_cast<int>(left));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    return (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+  }
+}
+
 int SocketWaitReadableUnlessStopped(int fd, int timeoutMs) {
   const std::int64_t deadline = MonotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
   for (;;) {

@@ -51,6 +51,10 @@ unsigned SocketRoundTripUs(int fd);
 // and still to be read), 0 neither (the end of its sending side alone is
 // no sign: such a peer still takes what is sent).
 int SocketFirstSignWithin(int fd, int timeoutMs, unsigned char* firstByte);
+// Whether a hang-up or an error is seen on the connection within timeoutMs,
+// whatever waits to be read (the end of the peer's sending side alone is
+// none).
+bool SocketGoneWithin(int fd, int timeoutMs);
 // Waits up to timeoutMs (0: a pure poll) until the socket is readable, as
 // SocketWaitReadable does, except that a stop signal (StopSignals.h) ends
 // any wait: one received before the call as well as one that arrives

@@ -36,20 +36,24 @@ int StrayGraceMs(unsigned roundTripUs) {
 
 // Whether a connection just greeted is a stray: it has gone within the
 // grace, though bytes may wait in it (a request sent, then a reset), or its
-// first byte is none a manager sends. A peer that stays silent, or has only
-// closed its sending side, is taken for the manager once the grace is over,
-// and one whose first byte is a command at once.
+// first byte is none a manager sends (which shows at once). A peer that
+// stays silent, has sent a command or has only closed its sending side is
+// taken for the manager once the grace is over.
 bool IsStrayConnection(VarnexSocket& connection) {
+  const int grace = StrayGraceMs(connection.RoundTripUs());
+  const std::int64_t end = platform::MonotonicMs() + grace;
   unsigned char first = 0;
-  switch (connection.FirstSignWithin(StrayGraceMs(connection.RoundTripUs()), &first)) {
+  switch (connection.FirstSignWithin(grace, &first)) {
     case VarnexSocket::PeerGone:
       return true;
-    case VarnexSocket::PeerSentByte:
-      return !IsManagerCommandByte(first);
     case VarnexSocket::PeerSilent:
+      return false;
+    case VarnexSocket::PeerSentByte:
       break;
   }
-  return false;
+  if (!IsManagerCommandByte(first)) return true;
+  const std::int64_t left = end - platform::MonotonicMs();
+  return connection.PeerGoneWithin(left > 0 ? static_cast<int>(left) : 0);
 }
 
 }  // namespace

@@ -757,8 +757,8 @@ TEST(ManagerLink, TheAnnouncedPortAcceptsTheMomentItIsAnnounced) {
     ScriptedManager m({"-n", "1", "-N", "1"}, dir);
     ASSERT_GT(m.WaitForPort(), 0) << m.Err();
     ASSERT_TRUE(m.Connect()) << std::strerror(errno);
-    // A command waiting at once marks a manager (no wait for a reset);
-    // whether it reaches the run's one poll does not matter here.
+    // A command sent at once; whether it reaches the run's one poll does
+    // not matter here.
     ASSERT_TRUE(m.Send(Bytes({1})));
     bool closed = false;
     std::string stream = m.ReadToEnd(&closed);
