@@ -19,6 +19,8 @@
 #include "BaseClasses/VarnexSocket.h"
 #include "Platform/FileOutStream.h"
 #include "Platform/Socket.h"
+#include "Platform/StopSignals.h"
+#include "Simulator/ManagerCommands.h"
 #include "ScriptedManager.h"
 #include "Simulator/GpusimProcess.h"
 #include "Simulator/Run/RunHarness.h"
@@ -250,6 +252,30 @@ TEST(ManagerSwitch, AStopSignalEndsTheWaitForTheSwitchText) {
   EXPECT_TRUE(csv.closed);
   EXPECT_EQ(12 * csv.batches, csv.observations);
   EXPECT_EQ(500, csv.batches) << "the report of the switch's poll, and no limit of 5";
+}
+
+// After a stop signal the switch text is still taken whole when it has
+// arrived whole, but the reader waits for no byte more: an unfinished text
+// ends at once (well within its 10 s), saying that a stop ended it.
+TEST(ManagerSwitch, AfterAStopSignalTheSwitchTextIsReadOnlyAsFarAsItHasCome) {
+  int fds[2];
+  ASSERT_EQ(0, platform::SocketPair(fds));
+  VarnexSocket link(false);
+  link.Adopt(fds[0]);
+  std::string bytes = Bytes({3}) + "a.bin;4;;" + Bytes({3}) + "b.b";
+  ASSERT_EQ(static_cast<ssize_t>(bytes.size()), write(fds[1], bytes.data(), bytes.size()));
+  FirstStopSignal = SIGTERM;
+  ManagerCommand command;
+  EXPECT_EQ(ManagerCommand::Switch, ReadManagerCommand(link, 0, command));
+  EXPECT_STREQ("a.bin", command.name);
+  EXPECT_EQ(4, command.limit);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ManagerCommand::SwitchIncomplete, ReadManagerCommand(link, 0, command));
+  EXPECT_EQ(ManagerCommand::TextStopped, command.textEnd);
+  EXPECT_EQ("b.b", std::string(command.text, command.length));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  FirstStopSignal = 0;
+  close(fds[1]);
 }
 
 namespace {
