@@ -172,8 +172,34 @@ void VarnexSocket::CloseAfterDrain(int idleMs) {
   Close();
 }
 
-bool VarnexSocket::PeerResetWithin(int timeoutMs) {
-  return _socket != -1 && platform::SocketPeerResetWithin(_socket, timeoutMs);
+VarnexSocket::PeerSign VarnexSocket::FirstSignWithin(int timeoutMs, unsigned char* firstByte) {
+  if (_socket == -1) return PeerGone;
+  switch (platform::SocketFirstSignWithin(_socket, timeoutMs, firstByte)) {
+    case -1:
+      return PeerGone;
+    case 1:
+      return PeerSentByte;
+    default:
+      return PeerSilent;
+  }
+}
+
+bool VarnexSocket::PeerGoneWithin(int timeoutMs) {
+  return _socket == -1 || platform::SocketGoneWithin(_socket, timeoutMs);
+}
+
+unsigned VarnexSocket::RoundTripUs() const {
+  return _socket == -1 ? 0 : platform::SocketRoundTripUs(_socket);
+}
+
+VarnexSocket::ByteResult VarnexSocket::RecvByteUnlessStopped(char* byte, int timeoutMs) {
+  if (_socket == -1) return ByteFailed;
+  int ready = platform::SocketWaitReadableUnlessStopped(_socket, timeoutMs);
+  if (ready < 0) return errno == EINTR ? ByteStopped : ByteFailed;
+  if (ready == 0) return ByteTimeUp;
+  int r = platform::SocketRecv(_socket, byte, 1);
+  if (r == 1) return ByteReceived;
+  return r == 0 ? BytePeerClosed : ByteFailed;
 }
 
 bool VarnexSocket::Connect(const char* hostname, int port) {

@@ -51,9 +51,22 @@ class VarnexSocket {
   // sends, then closes; waits for the peer only with idleMs above 0 (see
   // platform::SocketDrainBeforeClose).
   void CloseAfterDrain(int idleMs);
-  // Whether the peer of a connection just greeted has gone: a reset within
-  // timeoutMs with nothing waiting to be read. Reads nothing.
-  bool PeerResetWithin(int timeoutMs);
+  // What the peer of a connection just greeted shows within timeoutMs,
+  // without reading anything (see platform::SocketFirstSignWithin): it has
+  // gone, a byte waits (put in *firstByte), or neither.
+  enum PeerSign { PeerSilent, PeerGone, PeerSentByte };
+  PeerSign FirstSignWithin(int timeoutMs, unsigned char* firstByte);
+  // Whether a hang-up or an error is seen within timeoutMs, whatever waits
+  // to be read. Reads nothing.
+  bool PeerGoneWithin(int timeoutMs);
+  // The connection's round-trip time as the system measures it, in
+  // microseconds; 0 when unknown.
+  unsigned RoundTripUs() const;
+  // Receives one byte, waiting up to timeoutMs for it; a stop signal ends
+  // the wait, also one that came before (a byte already there is still
+  // taken).
+  enum ByteResult { ByteReceived, ByteTimeUp, ByteStopped, BytePeerClosed, ByteFailed };
+  ByteResult RecvByteUnlessStopped(char* byte, int timeoutMs);
   bool Connect(const char* hostname, int port);
   const char* GetErrorString() const { return ErrorString; }
 

@@ -2,12 +2,14 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -133,30 +135,101 @@ int SocketRecv(int fd, char* buffer, int n) {
 
 int SocketShutdown(int fd) { return ::shutdown(fd, SHUT_RDWR); }
 
-bool SocketPeerResetWithin(int fd, int timeoutMs) {
-  std::int64_t deadline = MonotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
+unsigned SocketRoundTripUs(int fd) {
+  tcp_info info;
+  std::memset(&info, 0, sizeof info);
+  socklen_t len = sizeof info;
+  if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) != 0) return 0;
+  // An older system may fill less than the whole structure.
+  if (len < offsetof(tcp_info, tcpi_rtt) + sizeof info.tcpi_rtt) return 0;
+  return info.tcpi_rtt;
+}
+
+int SocketFirstSignWithin(int fd, int timeoutMs, unsigned char* firstByte) {
+  const std::int64_t deadline = MonotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
   // Once the peer has closed its sending side the socket stays readable:
-  // from then on only a reset (an error or a hang-up) ends the wait early.
+  // from then on only a hang-up or an error ends the wait early.
   bool endSeen = false;
-  bool hungUp = false;
   for (;;) {
-    char byte;
-    ssize_t r = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (r > 0) return false;
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return true;
-    // The end of the stream on a connection closed both ways: gone too.
-    if (r == 0 && hungUp) return true;
-    if (r == 0) endSeen = true;
     std::int64_t left = deadline - MonotonicMs();
-    if (left <= 0) return false;
+    if (left < 0) left = 0;
     pollfd p;
     p.fd = fd;
     p.events = endSeen ? 0 : POLLIN;
     p.revents = 0;
     int w = ::poll(&p, 1, static_cast<int>(left));
-    if (w < 0 && errno != EINTR) return false;
-    hungUp = w > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return 0;  // nothing seen
+    if (w == 0) return 0;
+    // A peer that sent bytes and then reset (or closed before the greeting
+    // came, which the greeting's bounce shows) has gone although a peek
+    // would still find its first byte: the hang-up is looked for first.
+    if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return -1;
+    char byte;
+    ssize_t r = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (r > 0) {
+      *firstByte = static_cast<unsigned char>(byte);
+      return 1;
+    }
+    if (r == 0) {
+      endSeen = true;
+      continue;
+    }
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+  }
+}
+
+bool SocketGoneWithin(int fd, int timeoutMs) {
+  const std::int64_t deadline = MonotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
+  for (;;) {
+    std::int64_t left = deadline - MonotonicMs();
+    if (left < 0) left = 0;
+    // No event asked for: only a hang-up or an error ends the wait.
+    pollfd p;
+    p.fd = fd;
+    p.events = 0;
+    p.revents = 0;
+    int w = ::poll(&p, 1, static_cast<int>(left));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    return (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+  }
+}
+
+int SocketWaitReadableUnlessStopped(int fd, int timeoutMs) {
+  const std::int64_t deadline = MonotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
+  for (;;) {
+    pollfd p;
+    p.fd = fd;
+    p.events = POLLIN;
+    p.revents = 0;
+    // What has arrived is taken whether or not a stop came.
+    int r = ::poll(&p, 1, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) {
+      std::int64_t left = deadline - MonotonicMs();
+      if (left <= 0) return 0;
+      // The stop signals are held back while they are looked for, and the
+      // wait lets them in: one that comes in between still ends it.
+      StopSignalsHeld held;
+      if (held.ReceivedOrPending() != 0) {
+        errno = EINTR;
+        return -1;
+      }
+      timespec wait;
+      wait.tv_sec = static_cast<time_t>(left / 1000);
+      wait.tv_nsec = static_cast<long>(left % 1000) * 1000000;
+      r = ::ppoll(&p, 1, &wait, &held.Before());
+      if (r < 0 && errno == EINTR) continue;  // looked at again above
+      if (r < 0) return -1;
+      if (r == 0) continue;
+    }
+    if (p.revents & POLLNVAL) {
+      errno = EBADF;
+      return -1;
+    }
+    return 1;  // data, the peer's end or an error to read
   }
 }
 

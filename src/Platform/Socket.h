@@ -41,12 +41,26 @@ int SocketRecv(int fd, char* buffer, int n);
 // Shuts both directions down; 0, or -1 with errno (ENOTCONN when the peer
 // has gone).
 int SocketShutdown(int fd);
-// Whether the peer of a connection just greeted has gone: within timeoutMs
-// a reset is seen with nothing waiting to be read. A peer that has sent
-// something, or has only closed its sending side and takes what is sent, or
-// shows nothing within the time, is still there. Only peeks: every byte the
-// peer sent stays to be read.
-bool SocketPeerResetWithin(int fd, int timeoutMs);
+// The connection's smoothed round-trip time as the system measures it (on
+// a connection just accepted: from its handshake), in microseconds; 0 when
+// the system has no figure or cannot say.
+unsigned SocketRoundTripUs(int fd);
+// What the peer of a connection just greeted shows within timeoutMs,
+// without reading anything: -1 it has gone (a hang-up or an error is seen,
+// whether or not bytes wait to be read), 1 a byte waits (put in *firstByte,
+// and still to be read), 0 neither (the end of its sending side alone is
+// no sign: such a peer still takes what is sent).
+int SocketFirstSignWithin(int fd, int timeoutMs, unsigned char* firstByte);
+// Whether a hang-up or an error is seen on the connection within timeoutMs,
+// whatever waits to be read (the end of the peer's sending side alone is
+// none).
+bool SocketGoneWithin(int fd, int timeoutMs);
+// Waits up to timeoutMs (0: a pure poll) until the socket is readable, as
+// SocketWaitReadable does, except that a stop signal (StopSignals.h) ends
+// any wait: one received before the call as well as one that arrives
+// during it. What has arrived already is readable all the same. 1
+// readable, 0 time up, -1 failure, and -1 with errno EINTR for a stop.
+int SocketWaitReadableUnlessStopped(int fd, int timeoutMs);
 // Ends this side's sending (the peer reads the end after every byte sent)
 // and reads and discards what the peer sends, so that closing the socket
 // afterwards makes the system reset nothing the peer has yet to receive.

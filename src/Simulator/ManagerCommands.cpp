@@ -8,6 +8,47 @@
 #include "Simulator/DataMessage.h"
 #include "Simulator/SimulatorClass.h"
 
+namespace {
+
+// Reads the switch text into out.text one byte at a time, so that nothing
+// after its ";;" is taken, until it ends in ";;", fills the buffer, or the
+// link ends or fails, its time is up or a stop signal comes while more is
+// awaited; out.textEnd says which of the last four. Returns the bytes
+// received.
+int ReadSwitchText(VarnexSocket& ms, ManagerCommand& out) {
+  const std::int64_t deadline = platform::MonotonicMs() + SwitchTextTimeoutMs;
+  int n = 0;
+  out.text[0] = '\0';
+  for (;;) {
+    if (n >= 2 && out.text[n - 2] == ';' && out.text[n - 1] == ';') break;
+    if (n >= SwitchTextCapacity) {
+      out.textEnd = ManagerCommand::TextFull;
+      break;
+    }
+    std::int64_t left = deadline - platform::MonotonicMs();
+    VarnexSocket::ByteResult r =
+        ms.RecvByteUnlessStopped(out.text + n, left > 0 ? static_cast<int>(left) : 0);
+    if (r == VarnexSocket::ByteReceived) {
+      out.text[++n] = '\0';
+      continue;
+    }
+    out.text[n] = '\0';
+    if (r == VarnexSocket::ByteTimeUp)
+      out.textEnd = ManagerCommand::TextTimeUp;
+    else if (r == VarnexSocket::ByteStopped)
+      out.textEnd = ManagerCommand::TextStopped;
+    else if (r == VarnexSocket::BytePeerClosed)
+      out.textEnd = ManagerCommand::TextLinkClosed;
+    else
+      out.textEnd = ManagerCommand::TextLinkFailed;
+    break;
+  }
+  out.length = n;
+  return n;
+}
+
+}  // namespace
+
 ManagerCommand::Kind ReadManagerCommand(VarnexSocket& ms, int selectDelayMs, ManagerCommand& out) {
   out.kind = ManagerCommand::Nothing;
   out.name = nullptr;
@@ -36,19 +77,10 @@ ManagerCommand::Kind ReadManagerCommand(VarnexSocket& ms, int selectDelayMs, Man
       out.kind = ManagerCommand::Quit;
       break;
     case 3: {
-      int n = ms.RecvBlock(out.text, SwitchTextCapacity, ";;", SwitchTextTimeoutMs);
-      out.length = n;
+      int n = ReadSwitchText(ms, out);
       bool complete = n >= 2 && out.text[n - 2] == ';' && out.text[n - 1] == ';';
       if (!complete) {
         out.kind = ManagerCommand::SwitchIncomplete;
-        if (n >= SwitchTextCapacity)
-          out.textEnd = ManagerCommand::TextFull;
-        else if (ms.LastCallTimedOut())
-          out.textEnd = ManagerCommand::TextTimeUp;
-        else if (ms.LastCallFailed())
-          out.textEnd = ManagerCommand::TextLinkFailed;
-        else
-          out.textEnd = ManagerCommand::TextLinkClosed;
         break;
       }
       // Every byte received counts, also those after a NUL: a text with a

@@ -9,7 +9,8 @@ class VarnexSocket;
 
 // The switch text: a file name and an optional limit, up to ";;".
 constexpr int SwitchTextCapacity = 511;
-// The whole switch text must arrive within this time.
+// The whole switch text must arrive within this time; a stop signal ends
+// the wait for it sooner.
 constexpr int SwitchTextTimeoutMs = 10000;
 
 struct ManagerCommand {
@@ -29,7 +30,8 @@ struct ManagerCommand {
     TextFull,        // SwitchTextCapacity bytes without ";;"
     TextTimeUp,      // SwitchTextTimeoutMs passed
     TextLinkClosed,  // the manager closed the link
-    TextLinkFailed   // receiving failed
+    TextLinkFailed,  // receiving failed
+    TextStopped      // a stop signal came while the rest was awaited
   };
   Kind kind = Nothing;
   unsigned char byte = 0;
@@ -50,6 +52,10 @@ struct ManagerCommand {
 // Polls the link once (waiting up to selectDelayMs) and reads at most one
 // command. The result reflects this call only.
 ManagerCommand::Kind ReadManagerCommand(VarnexSocket& ms, int selectDelayMs, ManagerCommand& out);
+
+// Whether a connection's first byte can start a manager's talk: one of the
+// command bytes (1, 2, 3).
+inline bool IsManagerCommandByte(unsigned char byte) { return byte >= 1 && byte <= 3; }
 
 // Splits a switch text "name;limit;;" in place at its first ';': the name
 // before it (possibly empty), the limit read as the command line reads

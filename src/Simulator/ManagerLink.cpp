@@ -20,6 +20,44 @@
 // The simulator as a TCP server for the simulation manager: the wait for
 // its connection and the commands it sends before every report.
 
+namespace {
+
+// How long a connection just greeted is watched for a sign that it is a
+// stray: a few round trips, within the floor and the ceiling.
+int StrayGraceMs(unsigned roundTripUs) {
+  if (roundTripUs == 0) return StrayConnectionGraceMs;
+  const unsigned long long us =
+      static_cast<unsigned long long>(roundTripUs) * StrayGraceRoundTrips;
+  const unsigned long long ms = (us + 999) / 1000;
+  if (ms < static_cast<unsigned long long>(StrayGraceFloorMs)) return StrayGraceFloorMs;
+  if (ms > static_cast<unsigned long long>(StrayConnectionGraceMs)) return StrayConnectionGraceMs;
+  return static_cast<int>(ms);
+}
+
+// Whether a connection just greeted is a stray: it has gone within the
+// grace, though bytes may wait in it (a request sent, then a reset), or its
+// first byte is none a manager sends (which shows at once). A peer that
+// stays silent, has sent a command or has only closed its sending side is
+// taken for the manager once the grace is over.
+bool IsStrayConnection(VarnexSocket& connection) {
+  const int grace = StrayGraceMs(connection.RoundTripUs());
+  const std::int64_t end = platform::MonotonicMs() + grace;
+  unsigned char first = 0;
+  switch (connection.FirstSignWithin(grace, &first)) {
+    case VarnexSocket::PeerGone:
+      return true;
+    case VarnexSocket::PeerSilent:
+      return false;
+    case VarnexSocket::PeerSentByte:
+      break;
+  }
+  if (!IsManagerCommandByte(first)) return true;
+  const std::int64_t left = end - platform::MonotonicMs();
+  return connection.PeerGoneWithin(left > 0 ? static_cast<int>(left) : 0);
+}
+
+}  // namespace
+
 VarnexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout_ms) {
   delete ConnectionSocket;
   ConnectionSocket = new VarnexSocket(true);
@@ -88,10 +126,10 @@ VarnexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout_ms) {
       continue;
     }
     // A connection that cannot take the greeting is not the manager, nor is
-    // one whose peer had already gone (a port scan, a health check): its
-    // greeting bounces. Either is closed and the wait goes on for the time
-    // left. Nothing is read: a manager's first command stays for its poll.
-    if (SendHelloMessage(*manager, -1, 1) && !manager->PeerResetWithin(StrayConnectionGraceMs))
+    // a stray (see StrayConnectionGraceMs): it is closed and the wait goes
+    // on for the time left. Nothing is read: a manager's first command
+    // stays for its poll.
+    if (SendHelloMessage(*manager, -1, 1) && !IsStrayConnection(*manager))
       connected = true;
     else
       manager->Close();
@@ -145,84 +183,23 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
       // failed link.
       if (!SendHelloMessage(*ms, -1, 3) || command.textEnd == ManagerCommand::TextLinkFailed)
         LoseManagerLink();
-      std::cout.flush();
-      std::cerr << "ERROR: The simulation manager's switch to a binary result file did not end"
-                   " in \";;\"";
-      switch (command.textEnd) {
-        case ManagerCommand::TextFull:
-          std::cerr << " within " << SwitchTextCapacity << " bytes";
-          break;
-        case ManagerCommand::TextTimeUp:
-          std::cerr << " within " << SwitchTextTimeoutMs / 1000 << " s";
-          break;
-        case ManagerCommand::TextLinkClosed:
-          std::cerr << ": the simulation manager closed the link";
-          break;
-        case ManagerCommand::TextLinkFailed:
-          std::cerr << ": the link failed";
-          break;
-      }
-      std::cerr << "; no file is made" << std::endl;
+      ReportSwitchWithoutFile(command);
       break;
     case ManagerCommand::SwitchRefused:
       // Refused whole, name and limit: a control byte would make the name
-      // another than the one shown, or cut off the limit. The bytes are not
-      // printed, only where the first one is.
+      // another than the one shown, or cut off the limit.
       if (!SendHelloMessage(*ms, -1, 3)) LoseManagerLink();
-      {
-        static const char hex[] = "0123456789ABCDEF";
-        std::cout.flush();
-        std::cerr << "ERROR: The simulation manager's switch to a binary result file holds the"
-                     " control byte 0x"
-                  << hex[command.controlByte >> 4] << hex[command.controlByte & 0xF]
-                  << " at position " << command.controlAt + 1
-                  << " of its text; no file is made and the limit is left as it was"
-                  << std::endl;
-      }
+      ReportSwitchWithoutFile(command);
       break;
     case ManagerCommand::Switch:
       // A failed answer is a failed link: the run stops after this report
       // (which still goes to the result files, the new one included).
       if (!SendHelloMessage(*ms, -1, 3)) LoseManagerLink();
-      if (BinFilename == nullptr && command.name[0] != '\0') {
-        // The new limit holds whether or not the file can be made.
-        MaxNumOfBatches = command.limit;
-        // Reports made under the new limit fit every packet.
-        int capacity = ReportSize;
-        if (MaxNumOfBatches > 0 && MaxNumOfBatches < capacity) capacity = MaxNumOfBatches;
-        GrowPacketsOf(*this, capacity);
-        // Only a new regular file: nothing that exists (another file, the
-        // run's own outputs, a pipe, a device) is opened or truncated. It is
-        // written through the descriptor that created it: whatever is put
-        // in its name's place afterwards is never reached.
-        int fd = -1;
-        int reason = CreateNewRegularFile(command.name, &fd);
-        if (reason == 0) {
-          // Its header shows the run's total so far.
-          BinFileBatches = BatchRuns;
-          FileBin = CreateBinFile(command.name, fd);
-          if (FileBin != nullptr && FileBin->fail()) {
-            ReportUnwrittenFile("binary", command.name);
-            delete FileBin;
-            FileBin = nullptr;
-          }
-        }
-        if (reason == 0 && FileBin != nullptr) {
-          std::size_t n = std::strlen(command.name);
-          BinFilename = new char[n + 1];
-          std::memcpy(BinFilename, command.name, n + 1);
-        } else if (reason == EEXIST) {
-          std::cout.flush();
-          std::cerr << "ERROR: The simulation manager's binary result file " << command.name
-                    << " exists already; it is left untouched and no file is made" << std::endl;
-        } else if (reason != 0) {
-          ReportUncreatableResultFile("binary", command.name, reason);
-        }
-      } else if (BinFilename == nullptr) {
-        std::cout.flush();
-        std::cerr << "ERROR: The simulation manager's switch names no binary result file;"
-                     " no file is made" << std::endl;
-      }
+      // A binary file named already (-b, an earlier switch) stays the one.
+      if (BinFilename == nullptr && command.name[0] != '\0')
+        SwitchToBinaryFile(command.name, command.limit);
+      else if (BinFilename == nullptr)
+        ReportSwitchWithoutFile(command);
       break;
   }
   // After a switch the reports go to the result files only. What the
@@ -239,6 +216,86 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
     NoOutputLeft = true;
     SimControl = 2;
   }
+}
+
+void SimulatorClass::ReportSwitchWithoutFile(const ManagerCommand& command) {
+  std::cout.flush();
+  if (command.kind == ManagerCommand::SwitchRefused) {
+    // The bytes are not printed, only where the first one is.
+    static const char hex[] = "0123456789ABCDEF";
+    std::cerr << "ERROR: The simulation manager's switch to a binary result file holds the"
+                 " control byte 0x"
+              << hex[command.controlByte >> 4] << hex[command.controlByte & 0xF]
+              << " at position " << command.controlAt + 1
+              << " of its text; no file is made and the limit is left as it was" << std::endl;
+    return;
+  }
+  if (command.kind == ManagerCommand::Switch) {
+    std::cerr << "ERROR: The simulation manager's switch names no binary result file;"
+                 " no file is made"
+              << std::endl;
+    return;
+  }
+  std::cerr << "ERROR: The simulation manager's switch to a binary result file did not end"
+               " in \";;\"";
+  switch (command.textEnd) {
+    case ManagerCommand::TextFull:
+      std::cerr << " within " << SwitchTextCapacity << " bytes";
+      break;
+    case ManagerCommand::TextTimeUp:
+      std::cerr << " within " << SwitchTextTimeoutMs / 1000 << " s";
+      break;
+    case ManagerCommand::TextLinkClosed:
+      std::cerr << ": the simulation manager closed the link";
+      break;
+    case ManagerCommand::TextLinkFailed:
+      std::cerr << ": the link failed";
+      break;
+    case ManagerCommand::TextStopped:
+      std::cerr << ": a stop signal ended the run";
+      break;
+  }
+  std::cerr << "; no file is made" << std::endl;
+}
+
+void (*SimulatorClass::AfterSwitchFileCreated)(const char* name) = nullptr;
+
+void SimulatorClass::SwitchToBinaryFile(const char* name, int limit) {
+  // The new limit holds whether or not the file can be made.
+  MaxNumOfBatches = limit;
+  // Reports made under the new limit fit every packet.
+  int capacity = ReportSize;
+  if (MaxNumOfBatches > 0 && MaxNumOfBatches < capacity) capacity = MaxNumOfBatches;
+  GrowPacketsOf(*this, capacity);
+  // Only a new regular file: nothing that exists (another file, the run's
+  // own outputs, a pipe, a device) is opened or truncated. It is written
+  // through the descriptor that created it: whatever is put in its name's
+  // place afterwards is never reached.
+  int fd = -1;
+  int reason = CreateNewRegularFile(name, &fd);
+  if (reason == EEXIST) {
+    std::cout.flush();
+    std::cerr << "ERROR: The simulation manager's binary result file " << name
+              << " exists already; it is left untouched and no file is made" << std::endl;
+    return;
+  }
+  if (reason != 0) {
+    ReportUncreatableResultFile("binary", name, reason);
+    return;
+  }
+  if (AfterSwitchFileCreated != nullptr) AfterSwitchFileCreated(name);
+  // Its header shows the run's total so far.
+  BinFileBatches = BatchRuns;
+  FileBin = CreateBinFile(name, fd);
+  if (FileBin != nullptr && FileBin->fail()) {
+    ReportUnwrittenFile("binary", name);
+    delete FileBin;
+    FileBin = nullptr;
+  }
+  if (FileBin == nullptr) return;
+  std::size_t n = std::strlen(name);
+  BinFilename = new char[n + 1];
+  std::memcpy(BinFilename, name, n + 1);
 }
 
 void SimulatorClass::LoseManagerLink() {

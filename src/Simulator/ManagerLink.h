@@ -3,9 +3,16 @@
 
 // How long the link waits on the manager's side of the connection.
 
-// A connection whose greeting is answered by a reset within this time (a
-// port scan, a health check that connects and closes) is not the manager.
+// A connection that shows within a grace after its greeting that it has
+// gone (a port scan, a health check that connects and closes: the greeting
+// bounces), or whose first byte is no command, is not the manager. The
+// grace is what a stray's close takes to arrive: a few of the connection's
+// round trips as measured at its handshake, with a floor for the time the
+// stray's process may wait to be scheduled, and at most this long, which is
+// also the grace when the system gives no round-trip figure.
 constexpr int StrayConnectionGraceMs = 200;
+constexpr int StrayGraceRoundTrips = 4;
+constexpr int StrayGraceFloorMs = 20;
 // At the end of the run the manager gets what was sent to it unless it
 // makes no progress (reads nothing, acknowledges nothing) for this long.
 constexpr int LinkDrainIdleMs = 5000;

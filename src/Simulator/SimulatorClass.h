@@ -29,6 +29,7 @@ class TraceFileVarnex;
 class TraceFileXML;
 class CPUTime;
 class FileOutStream;
+struct ManagerCommand;
 template <class T>
 class VarnexQueue;
 template <class Key>
@@ -253,6 +254,19 @@ class SimulatorClass {
   // A send to the manager was given up for a stop signal: the link ends
   // without waiting for the manager to take what was sent.
   bool ManagerSendGivenUpForStop = false;
+
+ private:
+  // ---- the manager's switch to a binary result file (ManagerLink.cpp) ----
+  // The line on standard error for a switch that makes no file by itself:
+  // its text incomplete or refused, or no file named.
+  static void ReportSwitchWithoutFile(const ManagerCommand& command);
+  // Sets the limit and makes the new binary file `name`, or says why none.
+  void SwitchToBinaryFile(const char* name, int limit);
+  // Called, when set, between the switch file's creation and its first
+  // write; set only by tests (through SwitchFileSeam), to put another file
+  // in the name's place.
+  static void (*AfterSwitchFileCreated)(const char* name);
+  friend struct SwitchFileSeam;
 };
 
 // Report sizes beyond this make a data message's 32-bit length overflow.

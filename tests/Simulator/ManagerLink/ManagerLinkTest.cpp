@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,6 +122,25 @@ bool ReadBySimulator(int port) {
       if (onPort(local) && queues.substr(9) == "00000000") read = true;
     }
     if (sent && read) return true;
+    usleep(1000);
+  }
+  return false;
+}
+
+// Stops the simulator once it has taken the link for the manager's (its
+// listening socket is gone) while the bytes sent before the run still wait
+// unread in it: between the wait for a manager and the first poll. False,
+// the simulator left running, when its first poll had come by then.
+bool StopBetweenTakingAndFirstPoll(ScriptedManager& m) {
+  for (int i = 0; i < 30000; i++) {
+    if (kill(m.Pid(), SIGSTOP) != 0) return false;
+    for (int j = 0; j < 30000 && !Stopped(m.Pid()); j++) usleep(100);
+    if (!ListeningOn(m.Port())) {
+      if (UnreadOnPort(m.Port()) > 0) return true;
+      kill(m.Pid(), SIGCONT);
+      return false;
+    }
+    kill(m.Pid(), SIGCONT);
     usleep(1000);
   }
   return false;
@@ -410,9 +430,10 @@ TEST(ManagerLink, RefusedSwitchFilesAreNeverOpened) {
 }
 
 // A manager gone by the time its command is answered. The command waits
-// in the link before the run and the link is reset once the greeting is
-// read: the first poll finds the command, and nothing is sent between the
-// greeting and that poll.
+// in the link before the run and the link is reset once the simulator has
+// taken it for the manager's (a reset seen before marks a stray) and before
+// its first poll, the simulator stopped in between: that poll finds the
+// command, and nothing is sent between the greeting and it.
 // A failed answer to a switch is a lost link: the run stops after the report
 // of that poll, which still reaches the result files, the new one included.
 // A quit whose answer fails is no lost link.
@@ -428,13 +449,24 @@ TEST(ManagerLink, ACommandWhoseAnswerFailsStopsTheRun) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string dir = MakeTempDir();
-    // Ten reports of 10000, if nothing stopped the run.
-    ScriptedManager m({"-n", "10000", "-N", "100000", "-a", "out.csv"}, dir);
-    ASSERT_GT(m.WaitForPort(), 0);
-    ConnectAndSendBeforeTheRun(m, c.command);
-    std::string greeting;
-    ASSERT_TRUE(m.ReadExactly(10, greeting));
+    // Ten reports of 10000, if nothing stopped the run. A run whose first
+    // poll came before the simulator could be stopped is tried again.
+    std::unique_ptr<ScriptedManager> run;
+    for (int tries = 0; run == nullptr; tries++) {
+      ASSERT_LT(tries, 5) << "the first poll never waited for the stop";
+      run.reset(new ScriptedManager({"-n", "10000", "-N", "100000", "-a", "out.csv"}, dir));
+      ASSERT_GT(run->WaitForPort(), 0);
+      ConnectAndSendBeforeTheRun(*run, c.command);
+      std::string greeting;
+      ASSERT_TRUE(run->ReadExactly(10, greeting));
+      if (!StopBetweenTakingAndFirstPoll(*run)) {
+        run.reset();
+        dir = MakeTempDir();
+      }
+    }
+    ScriptedManager& m = *run;
     m.ResetLink();
+    ASSERT_EQ(0, kill(m.Pid(), SIGCONT));
     EXPECT_EQ(0, m.Wait()) << m.Err();
     EXPECT_FALSE(Contains(m.Out(), "Error reading socket")) << "the command was read whole";
     CsvCounts csv = ReadCsv(dir + "/out.csv");
@@ -458,17 +490,20 @@ TEST(ManagerLink, ACommandWhoseAnswerFailsStopsTheRun) {
   }
 }
 
+// (A first byte that is no command marks a stray: the invalid byte follows
+// a ping.)
 TEST(ManagerLink, AnInvalidCommandByteIsReportedAndTheRunGoesOn) {
   std::string dir = MakeTempDir();
   ScriptedManager m({"-n", "500", "-N", kLongRun}, dir);
   ASSERT_GT(m.WaitForPort(), 0);
-  ConnectAndSendBeforeTheRun(m, Bytes({9}));
+  ConnectAndSendBeforeTheRun(m, Bytes({1, 9}));
   bool closed = false;
   std::string stream = m.ReadToEnd(&closed);
   EXPECT_TRUE(closed);
   ASSERT_EQ(0, m.Wait());
   std::vector<LinkMessage> messages = Split(stream);
-  EXPECT_EQ(1u + 2 * 100, messages.size()) << "the greeting and 100 reports, no answer";
+  EXPECT_EQ(2u + 2 * 100, messages.size())
+      << "the greeting, the ping's answer and 100 reports, no other answer";
   EXPECT_TRUE(Contains(m.Err(), "!! Invalid Response Received by Client \n!! Simulation\n"))
       << m.Err();
 }
@@ -722,8 +757,8 @@ TEST(ManagerLink, TheAnnouncedPortAcceptsTheMomentItIsAnnounced) {
     ScriptedManager m({"-n", "1", "-N", "1"}, dir);
     ASSERT_GT(m.WaitForPort(), 0) << m.Err();
     ASSERT_TRUE(m.Connect()) << std::strerror(errno);
-    // A command waiting at once marks a manager (no wait for a reset);
-    // whether it reaches the run's one poll does not matter here.
+    // A command sent at once; whether it reaches the run's one poll does
+    // not matter here.
     ASSERT_TRUE(m.Send(Bytes({1})));
     bool closed = false;
     std::string stream = m.ReadToEnd(&closed);
@@ -756,9 +791,14 @@ TEST(ManagerLink, OnlyAClientThatIsGoneIsNotTakenForTheManager) {
     ScriptedManager m({"-n", "2", "-N", "20", "-b", "out.bin"}, dir);
     ASSERT_GT(m.WaitForPort(), 0);
     if (c.strayFirst) {
+      // Connected and closed while the simulator is stopped: it accepts
+      // a client already gone, however slowly this process runs.
+      ASSERT_EQ(0, kill(m.Pid(), SIGSTOP));
+      for (int i = 0; i < 30000 && !Stopped(m.Pid()); i++) usleep(1000);
       int stray = ConnectToLoopback(m.Port());
       ASSERT_GE(stray, 0);
       close(stray);
+      ASSERT_EQ(0, kill(m.Pid(), SIGCONT));
     }
     ASSERT_TRUE(m.Connect());
     if (c.closeSending) m.CloseSending();

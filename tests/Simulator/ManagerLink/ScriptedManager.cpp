@@ -11,7 +11,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -176,6 +179,55 @@ int ConnectToLoopback(int port) {
     return -1;
   }
   return fd;
+}
+
+namespace {
+
+// The IPv4 TCP socket in `state` ("0A" listening, "01" connected) whose
+// local port (or, with remote, whose peer's port) is `port`: its send
+// queue (unacknowledged bytes) and receive queue (unread bytes); false when
+// there is none.
+bool SocketOnPort(int port, const char* state, bool remote, long* unacked, long* unread) {
+  char hexPort[8];
+  std::snprintf(hexPort, sizeof hexPort, ":%04X", static_cast<unsigned>(port));
+  std::istringstream table(ReadFile("/proc/net/tcp"));
+  std::string line;
+  std::getline(table, line);  // the column names
+  while (std::getline(table, line)) {
+    // sl local_address rem_address st tx_queue:rx_queue ...
+    std::istringstream fields(line);
+    std::string sl, local, peer, st, queues;
+    fields >> sl >> local >> peer >> st >> queues;
+    const std::string& address = remote ? peer : local;
+    if (st != state || address.size() < 5 || address.substr(address.size() - 5) != hexPort)
+      continue;
+    if (queues.size() != 17) continue;
+    if (unacked != nullptr) *unacked = std::strtol(queues.substr(0, 8).c_str(), nullptr, 16);
+    if (unread != nullptr) *unread = std::strtol(queues.substr(9).c_str(), nullptr, 16);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ListeningOn(int port) { return SocketOnPort(port, "0A", false, nullptr, nullptr); }
+
+long UnreadOnPort(int port) {
+  long unread = -1;
+  return SocketOnPort(port, "01", false, nullptr, &unread) ? unread : -1;
+}
+
+bool ReadBySimulatorOnPort(int port) {
+  for (int i = 0; i < 30000; i++) {
+    long unacked = -1;
+    long unread = -1;
+    if (SocketOnPort(port, "01", true, &unacked, nullptr) && unacked == 0 &&
+        SocketOnPort(port, "01", false, nullptr, &unread) && unread == 0)
+      return true;
+    usleep(1000);
+  }
+  return false;
 }
 
 bool ScriptedManager::Connect() {

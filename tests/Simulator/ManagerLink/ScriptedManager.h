@@ -17,6 +17,16 @@
 // A new connection to 127.0.0.1:port (its descriptor), or -1.
 int ConnectToLoopback(int port);
 
+// From the system's table of IPv4 TCP sockets: whether a socket listens on
+// the port, and the bytes waiting unread in the connection whose local port
+// it is (the simulator's end of the manager's link; -1 when there is none).
+bool ListeningOn(int port);
+long UnreadOnPort(int port);
+// Waits (30 s at most) until the simulator listening on the port has read
+// every byte sent to it on its manager's link: nothing is unacknowledged at
+// the manager's end, and nothing is left to receive at the simulator's.
+bool ReadBySimulatorOnPort(int port);
+
 // One message from the simulator, split by its length field.
 struct LinkMessage {
   enum Kind { Hello, CpuTime, Data } kind = Data;
