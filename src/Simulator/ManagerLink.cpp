@@ -209,7 +209,11 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
   ms->CloseAfterDrain(0);
   delete SimMgrSocket;
   SimMgrSocket = nullptr;
-  if (FileBin == nullptr && FileCSV == nullptr) {
+  // A switch cut short by a stop signal is no reason of its own to end the
+  // run: the stop ends it, with the stop's status.
+  const bool cutByStop = command.kind == ManagerCommand::SwitchIncomplete &&
+                         command.textEnd == ManagerCommand::TextStopped;
+  if (FileBin == nullptr && FileCSV == nullptr && !cutByStop) {
     std::cout.flush();
     std::cerr << "ERROR: No result file is left to write the reports to; the run ends"
               << std::endl;

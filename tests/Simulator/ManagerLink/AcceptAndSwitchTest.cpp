@@ -217,41 +217,52 @@ TEST(ManagerAccept, AManagerThatSentACommandAndClosedItsSendingSideIsKept) {
 // changes no limit, one line says so, and the run ends as a stopped run
 // does, with its result file complete.
 TEST(ManagerSwitch, AStopSignalEndsTheWaitForTheSwitchText) {
-  std::string dir = MakeTempDir();
-  ScriptedManager m({"-n", "500", "-N", "50000", "-a", "out.csv"}, dir, "0", 60);
-  ASSERT_GT(m.WaitForPort(), 0);
-  Stop(m.Pid());
-  ASSERT_TRUE(m.Connect());
-  ASSERT_TRUE(m.Send(Bytes({3}) + "late"));
-  ASSERT_EQ(0, kill(m.Pid(), SIGCONT));
-  // The text trickles in; each piece is read before the next is sent, and
-  // the stop comes once the last has been read.
-  for (const char* piece : {".b", "in;", "5;"}) {
+  // With a result file, and without one: the stop ends the run, not the
+  // switch that left no file.
+  for (bool withCsv : {true, false}) {
+    SCOPED_TRACE(withCsv ? "with -a" : "without a result file");
+    std::string dir = MakeTempDir();
+    std::vector<std::string> args = {"-n", "500", "-N", "50000"};
+    if (withCsv) args.insert(args.end(), {"-a", "out.csv"});
+    ScriptedManager m(args, dir, "0", 60);
+    ASSERT_GT(m.WaitForPort(), 0);
+    Stop(m.Pid());
+    ASSERT_TRUE(m.Connect());
+    ASSERT_TRUE(m.Send(Bytes({3}) + "late"));
+    ASSERT_EQ(0, kill(m.Pid(), SIGCONT));
+    // The text trickles in; each piece is read before the next is sent, and
+    // the stop comes once the last has been read.
+    for (const char* piece : {".b", "in;", "5;"}) {
+      ASSERT_TRUE(ReadBySimulatorOnPort(m.Port()));
+      ASSERT_TRUE(m.Send(piece));
+    }
     ASSERT_TRUE(ReadBySimulatorOnPort(m.Port()));
-    ASSERT_TRUE(m.Send(piece));
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(0, kill(m.Pid(), SIGTERM));
+    int status = m.Wait();
+    long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - start)
+                       .count();
+    EXPECT_EQ(128 + SIGTERM, status);
+    EXPECT_LT(ms, 6000) << "the stop does not wait for the text's time limit";
+    std::string err = m.Err();
+    EXPECT_EQ(
+        "ERROR: The simulation manager's switch to a binary result file did not end in \";;\": a "
+        "stop signal ended the run; no file is made\n",
+        err);
+    std::string out = m.Out();
+    EXPECT_TRUE(Contains(out, "Actions fired: ")) << out;
+    EXPECT_TRUE(Contains(out, "CPU time (s): ")) << out;
+    if (!withCsv) {
+      EXPECT_TRUE(Names(dir).empty()) << "no file is made";
+      continue;
+    }
+    EXPECT_EQ(std::vector<std::string>{"out.csv"}, Names(dir)) << "no file is made";
+    CsvCounts csv = CountCsv(ReadFile(dir + "/out.csv"));
+    EXPECT_TRUE(csv.closed);
+    EXPECT_EQ(12 * csv.batches, csv.observations);
+    EXPECT_EQ(500, csv.batches) << "the report of the switch's poll, and no limit of 5";
   }
-  ASSERT_TRUE(ReadBySimulatorOnPort(m.Port()));
-  auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(0, kill(m.Pid(), SIGTERM));
-  int status = m.Wait();
-  long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::steady_clock::now() - start)
-                     .count();
-  EXPECT_EQ(128 + SIGTERM, status);
-  EXPECT_LT(ms, 6000) << "the stop does not wait for the text's time limit";
-  std::string err = m.Err();
-  EXPECT_EQ(
-      "ERROR: The simulation manager's switch to a binary result file did not end in \";;\": a "
-      "stop signal ended the run; no file is made\n",
-      err);
-  std::string out = m.Out();
-  EXPECT_TRUE(Contains(out, "Actions fired: ")) << out;
-  EXPECT_TRUE(Contains(out, "CPU time (s): ")) << out;
-  EXPECT_EQ(std::vector<std::string>{"out.csv"}, Names(dir)) << "no file is made";
-  CsvCounts csv = CountCsv(ReadFile(dir + "/out.csv"));
-  EXPECT_TRUE(csv.closed);
-  EXPECT_EQ(12 * csv.batches, csv.observations);
-  EXPECT_EQ(500, csv.batches) << "the report of the switch's poll, and no limit of 5";
 }
 
 // After a stop signal the switch text is still taken whole when it has
