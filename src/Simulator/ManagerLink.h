@@ -9,5 +9,8 @@ constexpr int StrayConnectionGraceMs = 200;
 // At the end of the run the manager gets what was sent to it unless it
 // makes no progress (reads nothing, acknowledges nothing) for this long.
 constexpr int LinkDrainIdleMs = 5000;
+// A run stopped from outside ends within moments: after a stop signal the
+// manager gets at most this long to take what was sent to it.
+constexpr int LinkDrainAfterStopMs = 1000;
 
 #endif
