@@ -61,9 +61,8 @@ class VarnexSocket {
   // receive: input left unread at the close would make the system reset the
   // connection and drop it. Ends the sending side, discards what the peer
   // sends, then closes; waits for the peer only with idleMs above 0 (see
-  // platform::SocketDrainBeforeClose).
-  // After a stop signal that came before, the wait ends at the latest
-  // afterStopMs from its start.
+  // platform::SocketDrainBeforeClose); after a stop signal that came
+  // before, the wait ends at the latest afterStopMs from its start.
   void CloseAfterDrain(int idleMs, int afterStopMs = 0);
   // Whether the peer of a connection just greeted has gone: a reset within
   // timeoutMs with nothing waiting to be read. Reads nothing.
@@ -90,14 +89,13 @@ class VarnexSocket {
 
  private:
   void Fail(const char* text);
+  // A new connection starts with no send failed and no time waited.
+  void ResetSends();
 
   int _socket = -1;
   const char* ErrorString = nullptr;
   bool _lastCallFailed = false;
   bool _lastCallTimedOut = false;
-  // A new connection starts with no send failed and no time waited.
-  void ResetSends();
-
   SendFailure _sendFailure = SendFailure::None;
   platform::SendProgress _sendProgress;
 };
