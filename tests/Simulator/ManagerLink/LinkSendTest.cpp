@@ -320,9 +320,11 @@ TEST(LinkSend, AFinishedRunIsNotHeldByAManagerThatPingsButReadsNothing) {
 
 // One stop signal ends a run with a manager within moments, whatever the
 // manager does: it pings and reads nothing, or floods the link with
-// commands. The signal comes while the simulator waits in a send, or as
-// soon as it has made a report. The run ends with its closing lines,
-// complete files, status 128 + the signal, and no lost-link line.
+// commands. The signal comes while the simulator waits in a send, or while
+// it computes with the link emptied (its last report then still goes out,
+// and the close does not wait for the manager to take it). The run ends
+// with its closing lines, complete files, status 128 + the signal, and no
+// lost-link line.
 TEST(LinkSend, OneStopSignalEndsARunWithAManagerWithinMoments) {
   struct Case {
     const char* what;
@@ -331,16 +333,15 @@ TEST(LinkSend, OneStopSignalEndsARunWithAManagerWithinMoments) {
   } cases[] = {
       {"pings, reads nothing, stop in a send", false, true},
       {"floods, stop in a send", true, true},
-      {"pings, reads nothing, stop after the first report", false, false},
-      {"floods, stop after the first report", true, false},
+      {"pings, reads nothing, stop while computing", false, false},
+      {"floods, stop while computing", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string dir = MakeTempDir();
     // No -N: only the stop ends this run.
-    ScriptedManager m({"-n", "1000", "-a", "out.csv"}, dir, "0", 120);
+    ScriptedManager m({"-n", c.inASend ? "1000" : "300", "-a", "out.csv"}, dir, "0", 120);
     ASSERT_GT(m.WaitForPort(), 0);
-    ASSERT_TRUE(m.Connect());
     std::int64_t nextPing = NowMs();
     const std::string flood(4096, '\1');
     auto manager = [&] {
@@ -355,15 +356,43 @@ TEST(LinkSend, OneStopSignalEndsARunWithAManagerWithinMoments) {
       usleep(1000);
     };
     std::int64_t deadline = NowMs() + 30000;
-    while (CountCsv(ReadFile(dir + "/out.csv")).observations == 0) {
-      ASSERT_LT(NowMs(), deadline) << "no report was made";
-      manager();
+    if (c.inASend) {
+      ASSERT_TRUE(m.Connect());
+      while (CountCsv(ReadFile(dir + "/out.csv")).observations == 0) {
+        ASSERT_LT(NowMs(), deadline) << "no report was made";
+        manager();
+      }
+      while (ProcessState(m.Pid()) != 'S') {
+        ASSERT_LT(NowMs(), deadline) << "the simulator never waited in a send";
+        manager();
+      }
+      ASSERT_EQ(0, kill(m.Pid(), SIGTERM));
+    } else {
+      // The least window the system allows: the last report (about 29 KB)
+      // fits in the simulator's buffer but not in the manager's, so the
+      // close has bytes to wait for.
+      ASSERT_TRUE(m.ConnectWithReceiveBuffer(1));
+      int reports = 0;
+      while (reports < 3) {
+        LinkMessage message;
+        ASSERT_TRUE(m.ReadMessage(message));
+        if (message.kind == LinkMessage::Data) reports++;
+      }
+      ASSERT_EQ(0, kill(m.Pid(), SIGSTOP));
+      while (ProcessState(m.Pid()) != 'T') {
+        ASSERT_LT(NowMs(), deadline);
+        usleep(1000);
+      }
+      // Everything the simulator sent is read: its next report finds room.
+      for (;;) {
+        ASSERT_LT(NowMs(), deadline);
+        long got = m.ReadSome(65536, 10);
+        ASSERT_GE(got, 0);
+        if (got == 0 && SimulatorEndOf(m.Port()).unacked == 0) break;
+      }
+      ASSERT_EQ(0, kill(m.Pid(), SIGTERM));
+      ASSERT_EQ(0, kill(m.Pid(), SIGCONT));
     }
-    while (c.inASend && ProcessState(m.Pid()) != 'S') {
-      ASSERT_LT(NowMs(), deadline) << "the simulator never waited in a send";
-      manager();
-    }
-    ASSERT_EQ(0, kill(m.Pid(), SIGTERM));
     std::int64_t start = NowMs();
     while (!Ended(m.Pid()) && NowMs() - start < 20000) manager();
     std::int64_t took = NowMs() - start;
