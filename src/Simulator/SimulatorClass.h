@@ -166,8 +166,9 @@ class SimulatorClass {
   // otherwise the link is lost.
   void ManagerSendFailed(const VarnexSocket& ms);
   // At the end of the run: closes the link once the manager has what was
-  // sent to it (or has stopped taking it), then says on standard error
-  // whether the link was lost and after how many reports.
+  // sent to it (or has stopped taking it; after a stop signal, within a
+  // second), then says on standard error whether the link was lost and
+  // after how many reports.
   void EndManagerLink();
   int OutputInt(VarnexSocket* ms, std::ostream* ostr, vlong value);
   int OutputShort(VarnexSocket* ms, std::ostream* ostr, short value);

@@ -134,13 +134,14 @@ TEST(LinkSend, ASendFailsWhenThePeerTakesNothingForTheLimitThoughRoomAppeared) {
 }
 
 // A peer that reads slowly is served, in the pieces a report goes in: what
-// it takes keeps the sends going, though the buffer never frees enough in
-// the time allowed to wake a poll for room.
+// it takes keeps the sends going, though the buffer does not free enough
+// within the time allowed to wake a poll for room (three quarters of it,
+// over 100 KB, here about 3 s).
 TEST(LinkSend, APeerThatReadsSlowlyIsServed) {
   int fds[2];
   ASSERT_EQ(0, platform::SocketPair(fds));
-  const int limitMs = 1000;
-  std::string data(400 * 1024, '\0');
+  const int limitMs = 2000;
+  std::string data(300 * 1024, '\0');
   for (std::size_t i = 0; i < data.size(); i++) data[i] = static_cast<char>(i * 7);
   std::string got;
   std::thread reader([&] {
@@ -149,7 +150,7 @@ TEST(LinkSend, APeerThatReadsSlowlyIsServed) {
       ssize_t r = read(fds[1], buf, sizeof buf);
       if (r <= 0) break;
       got.append(buf, static_cast<std::size_t>(r));
-      usleep(40000);  // about 100 KB/s
+      usleep(80000);  // about 50 KB/s: a tenth of the limit per piece taken
     }
   });
   platform::SendProgress progress;
