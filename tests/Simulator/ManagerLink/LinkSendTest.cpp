@@ -282,41 +282,52 @@ constexpr int kFinWait1 = 4;
 }  // namespace
 
 // A manager that takes nothing more once the run has finished, but pings
-// every half second, holds the process for the drain's idle time only (5
-// s), not for as long as it keeps sending.
-TEST(LinkSend, AFinishedRunIsNotHeldByAManagerThatPingsButReadsNothing) {
-  std::string dir = MakeTempDir();
-  // One report of about 1.9 MB.
-  ScriptedManager m({"-n", "20000", "-N", "20000"}, dir, "0", 120);
-  ASSERT_GT(m.WaitForPort(), 0);
-  // A small window: what the manager does not read stays with the simulator.
-  ASSERT_TRUE(m.ConnectWithReceiveBuffer(16384));
-  std::string head;
-  ASSERT_TRUE(m.ReadExactly(10 + 16, head));
-  // Reads slowly until the simulator has sent all and ends its sending (its
-  // end of the link is closing), then reads no more.
-  std::int64_t deadline = NowMs() + 60000;
-  SimulatorEnd end;
-  while ((end = SimulatorEndOf(m.Port())).state != kFinWait1) {
-    ASSERT_LT(NowMs(), deadline) << "the simulator never ended its sending";
-    ASSERT_GE(m.ReadSome(4096, 1000), 0) << "the link ended early";
-    usleep(2000);
-  }
-  ASSERT_GT(end.unacked, 1) << "the simulator has bytes the manager has not taken";
-  std::int64_t start = NowMs();
-  std::int64_t nextPing = start;
-  while (!Ended(m.Pid()) && NowMs() - start < 30000) {
-    if (NowMs() >= nextPing) {
-      m.SendNow(Bytes({1}));
-      nextPing += 500;
+// every half second or floods the link, holds the process for the drain's
+// idle time only (5 s), not for as long as it keeps sending.
+TEST(LinkSend, AFinishedRunIsNotHeldByAManagerThatSendsButReadsNothing) {
+  for (bool flood : {false, true}) {
+    SCOPED_TRACE(flood ? "floods" : "pings");
+    std::string dir = MakeTempDir();
+    // One report of about 1.9 MB.
+    ScriptedManager m({"-n", "20000", "-N", "20000"}, dir, "0", 120);
+    ASSERT_GT(m.WaitForPort(), 0);
+    // A small window: what the manager does not read stays with the
+    // simulator.
+    ASSERT_TRUE(m.ConnectWithReceiveBuffer(16384));
+    std::string head;
+    ASSERT_TRUE(m.ReadExactly(10 + 16, head));
+    // Reads slowly until the simulator has sent all and ends its sending
+    // (its end of the link is closing), then reads no more.
+    std::int64_t deadline = NowMs() + 60000;
+    SimulatorEnd end;
+    while ((end = SimulatorEndOf(m.Port())).state != kFinWait1) {
+      ASSERT_LT(NowMs(), deadline) << "the simulator never ended its sending";
+      ASSERT_GE(m.ReadSome(4096, 1000), 0) << "the link ended early";
+      usleep(2000);
     }
-    usleep(5000);
+    ASSERT_GT(end.unacked, 1) << "the simulator has bytes the manager has not taken";
+    std::int64_t start = NowMs();
+    std::int64_t nextPing = start;
+    const std::string pings(4096, '\1');
+    while (!Ended(m.Pid()) && NowMs() - start < 30000) {
+      if (flood) {
+        if (m.SendNow(pings) <= 0) usleep(1000);
+        continue;
+      }
+      if (NowMs() >= nextPing) {
+        m.SendNow(Bytes({1}));
+        nextPing += 500;
+      }
+      usleep(5000);
+    }
+    std::int64_t held = NowMs() - start;
+    EXPECT_LT(held, 15000) << "what the manager sent held the finished run";
+    EXPECT_EQ(0, m.Wait()) << m.Err();
+    EXPECT_TRUE(Contains(m.Out(), "SIMULATOR::MAIN()-GOOD EXIT"));
+    EXPECT_FALSE(Contains(m.Err(), kLostLink)) << m.Err();
+    std::printf("[ measured ] %s after the run: held %lld ms\n", flood ? "floods" : "pings",
+                static_cast<long long>(held));
   }
-  std::int64_t held = NowMs() - start;
-  EXPECT_LT(held, 15000) << "the pings held the finished run";
-  EXPECT_EQ(0, m.Wait()) << m.Err();
-  EXPECT_TRUE(Contains(m.Out(), "SIMULATOR::MAIN()-GOOD EXIT"));
-  EXPECT_FALSE(Contains(m.Err(), kLostLink)) << m.Err();
 }
 
 // One stop signal ends a run with a manager within moments, whatever the
