@@ -114,7 +114,7 @@ int SocketSendAll(int fd, const char* bytes, int n, int timeoutMs, SendProgress*
       // Our own bytes raise the count: they are no fall. A socket that
       // cannot count takes a byte passed for progress instead.
       if (seen.unacked >= 0)
-        seen.unacked += static_cast<int>(r);
+        seen.unacked += r;
       else
         seen.waitedMs = 0;
       continue;

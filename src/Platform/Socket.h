@@ -44,7 +44,10 @@ enum class SendFailure {
 // does not.
 struct SendProgress {
   std::int64_t waitedMs = 0;  // waiting since the peer last took a byte
-  int unacked = -1;           // bytes sent and not yet acknowledged, -1 unknown
+  // Bytes sent and not yet acknowledged, as last seen plus those sent
+  // since; -1 unknown. Wide: a peer that keeps up lets it grow without a
+  // look between.
+  std::int64_t unacked = -1;
 };
 // Sends all n bytes, continuing short sends, never raising SIGPIPE. Fails
 // when the connection fails, when the sends have waited timeoutMs in all

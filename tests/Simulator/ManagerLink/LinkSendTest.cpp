@@ -141,7 +141,8 @@ TEST(LinkSend, APeerThatReadsSlowlyIsServed) {
   int fds[2];
   ASSERT_EQ(0, platform::SocketPair(fds));
   const int limitMs = 2000;
-  std::string data(300 * 1024, '\0');
+  const int piece = 8192;
+  std::string data(40 * piece, '\0');  // 320 KB
   for (std::size_t i = 0; i < data.size(); i++) data[i] = static_cast<char>(i * 7);
   std::string got;
   std::thread reader([&] {
@@ -154,7 +155,6 @@ TEST(LinkSend, APeerThatReadsSlowlyIsServed) {
     }
   });
   platform::SendProgress progress;
-  const int piece = 8192;
   for (std::size_t at = 0; at < data.size(); at += piece) {
     platform::SendFailure why = platform::SendFailure::None;
     ASSERT_EQ(piece, platform::SocketSendAll(fds[0], data.data() + at, piece, limitMs, &progress, &why))
