@@ -46,7 +46,7 @@ VarnexSocket::~VarnexSocket() { Close(); }
 void VarnexSocket::Adopt(int fd) {
   Close();
   _socket = fd;
-  _sendFailed = false;
+  ResetSends();
 }
 
 bool VarnexSocket::Bind(int port, bool reportFailure) {
@@ -98,15 +98,33 @@ bool VarnexSocket::Accept(VarnexSocket& ret) {
     return false;
   }
   ret._socket = c;
-  ret._sendFailed = false;
+  ret.ResetSends();
   return true;
 }
 
+void VarnexSocket::ResetSends() {
+  _sendFailure = SendFailure::None;
+  _sendProgress = platform::SendProgress();
+}
+
 int VarnexSocket::Send(const char* buffer, int n) {
-  if (_sendFailed || _socket == -1) return -1;
-  int r = platform::SocketSendAll(_socket, buffer, n, SendTimeoutMs);
-  if (r < 0) _sendFailed = true;
-  return r;
+  if (_sendFailure != SendFailure::None || _socket == -1) return -1;
+  platform::SendFailure why = platform::SendFailure::None;
+  int r = platform::SocketSendAll(_socket, buffer, n, SendTimeoutMs, &_sendProgress, &why);
+  if (r >= 0) return r;
+  switch (why) {
+    case platform::SendFailure::StopSignal:
+      _sendFailure = SendFailure::GivenUpForStop;
+      break;
+    case platform::SendFailure::TimedOut:
+      _sendFailure = SendFailure::TimedOut;
+      break;
+    case platform::SendFailure::None:
+    case platform::SendFailure::Failed:
+      _sendFailure = SendFailure::Failed;
+      break;
+  }
+  return -1;
 }
 
 int VarnexSocket::Recv(char* buffer, int n) {
@@ -166,9 +184,9 @@ void VarnexSocket::Close() {
   _socket = -1;
 }
 
-void VarnexSocket::CloseAfterDrain(int idleMs) {
+void VarnexSocket::CloseAfterDrain(int idleMs, int afterStopMs) {
   if (_socket == -1) return;
-  platform::SocketDrainBeforeClose(_socket, idleMs);
+  platform::SocketDrainBeforeClose(_socket, idleMs, afterStopMs);
   Close();
 }
 

@@ -1,6 +1,8 @@
 #ifndef VARNEXSOCKET_H
 #define VARNEXSOCKET_H
 
+#include "Platform/Socket.h"
+
 // One TCP stream socket behind a small blocking interface: the listening
 // socket of the manager link, or the connection to the manager. A failing
 // start-up, socket creation, bind (except on a port in use), listen,
@@ -9,8 +11,17 @@
 // their results.
 class VarnexSocket {
  public:
-  // A send that cannot pass a byte for this long has failed.
+  // Sends that wait this long in all with the peer acknowledging nothing
+  // have failed.
   static const int SendTimeoutMs = 60000;
+
+  // Why the first failed send on the connection failed.
+  enum class SendFailure {
+    None,            // no send has failed
+    GivenUpForStop,  // it would have had to wait after a stop signal
+    TimedOut,        // the peer took nothing for SendTimeoutMs
+    Failed,          // the connection failed
+  };
 
   // With openFD, a new IPv4 stream socket; without, an empty object that
   // Accept fills.
@@ -29,9 +40,10 @@ class VarnexSocket {
   // Accepts one pending connection into ret; on failure ret holds none.
   bool Accept(VarnexSocket& ret);
   // Sends all n bytes (short sends continued, never SIGPIPE); n, or -1 when
-  // the connection failed, stayed blocked for SendTimeoutMs or would have
-  // to wait after a stop signal. The first failure marks the link dead:
-  // every later send fails at once.
+  // the connection failed, the peer took nothing for SendTimeoutMs of
+  // waiting, or the send would have to wait after a stop signal. The first
+  // failure marks the link dead: every later send fails at once, and
+  // FirstSendFailure keeps why the first one failed.
   int Send(const char* buffer, int n);
   int Recv(char* buffer, int n);
   // Receives until n bytes have arrived, the peer closes or a receive fails;
@@ -49,8 +61,9 @@ class VarnexSocket {
   // receive: input left unread at the close would make the system reset the
   // connection and drop it. Ends the sending side, discards what the peer
   // sends, then closes; waits for the peer only with idleMs above 0 (see
-  // platform::SocketDrainBeforeClose).
-  void CloseAfterDrain(int idleMs);
+  // platform::SocketDrainBeforeClose); after a stop signal that came
+  // before, the wait ends at the latest afterStopMs from its start.
+  void CloseAfterDrain(int idleMs, int afterStopMs = 0);
   // What the peer of a connection just greeted shows within timeoutMs,
   // without reading anything (see platform::SocketFirstSignWithin): it has
   // gone, a byte waits (put in *firstByte), or neither.
@@ -77,7 +90,8 @@ class VarnexSocket {
   // Whether the latest RecvBlock with a terminator ended because its time
   // was up.
   bool LastCallTimedOut() const { return _lastCallTimedOut; }
-  bool LinkDead() const { return _sendFailed; }
+  bool LinkDead() const { return _sendFailure != SendFailure::None; }
+  SendFailure FirstSendFailure() const { return _sendFailure; }
   bool HoldsSocket() const { return _socket != -1; }
   // The port the socket is bound to, or -1.
   int LocalPort() const;
@@ -88,12 +102,15 @@ class VarnexSocket {
 
  private:
   void Fail(const char* text);
+  // A new connection starts with no send failed and no time waited.
+  void ResetSends();
 
   int _socket = -1;
   const char* ErrorString = nullptr;
   bool _lastCallFailed = false;
   bool _lastCallTimedOut = false;
-  bool _sendFailed = false;
+  SendFailure _sendFailure = SendFailure::None;
+  platform::SendProgress _sendProgress;
 };
 
 #endif

@@ -82,32 +82,66 @@ int SocketAccept(int fd) {
   }
 }
 
-int SocketSendAll(int fd, const char* bytes, int n, int timeoutMs) {
+namespace {
+
+// Acknowledgements wake no poll: a send waiting for room, and the closing
+// drain, look at what the peer has taken this often.
+constexpr int SendLookMs = 100;
+constexpr int DrainLookMs = 50;
+// A peer that sends without pause still lets the drain look at its clocks
+// after this many bytes discarded.
+constexpr int DrainDiscardRound = 65536;
+
+// Bytes sent on the connection that the peer has not yet acknowledged, or
+// -1 when the socket cannot say.
+int Unacknowledged(int fd) {
+  int n = 0;
+  return ::ioctl(fd, SIOCOUTQ, &n) == 0 ? n : -1;
+}
+
+}  // namespace
+
+int SocketSendAll(int fd, const char* bytes, int n, int timeoutMs, SendProgress* progress,
+                  SendFailure* why) {
+  SendProgress thisSendOnly;
+  SendProgress& seen = progress != nullptr ? *progress : thisSendOnly;
+  SendFailure failure = SendFailure::None;
+  int failureErrno = 0;
   int sent = 0;
-  std::int64_t deadline = MonotonicMs() + timeoutMs;
   while (sent < n) {
     ssize_t r = ::send(fd, bytes + sent, static_cast<std::size_t>(n - sent),
                        MSG_NOSIGNAL | MSG_DONTWAIT);
     if (r > 0) {
       sent += static_cast<int>(r);
-      deadline = MonotonicMs() + timeoutMs;  // the limit is on a send that makes no progress
+      // Our own bytes raise the count: they are no fall. A socket that
+      // cannot count takes a byte passed for progress instead.
+      if (seen.unacked >= 0)
+        seen.unacked += r;
+      else
+        seen.waitedMs = 0;
       continue;
     }
     if (r < 0 && errno == EINTR) continue;
     if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      std::int64_t left = deadline - MonotonicMs();
-      if (left <= 0) {
-        errno = ETIMEDOUT;
-        return -1;
-      }
+      // Only the peer taking bytes is progress: room alone may come from a
+      // send buffer the system enlarged while the peer took nothing.
+      int unacked = Unacknowledged(fd);
+      if (unacked >= 0 && seen.unacked >= 0 && unacked < seen.unacked) seen.waitedMs = 0;
+      seen.unacked = unacked;
       // A stop signal gives the send up rather than wait for a peer that
       // reads nothing: it is looked for with the signals held back, and
       // the wait lets them in, so one that comes in between still ends it.
       StopSignalsHeld held;
       if (held.ReceivedOrPending() != 0) {
-        errno = EINTR;
-        return -1;
+        failure = SendFailure::StopSignal;
+        break;
       }
+      std::int64_t left = timeoutMs - seen.waitedMs;
+      if (left <= 0) {
+        failure = SendFailure::TimedOut;
+        break;
+      }
+      if (left > SendLookMs) left = SendLookMs;
       pollfd p;
       p.fd = fd;
       p.events = POLLOUT;
@@ -115,14 +149,29 @@ int SocketSendAll(int fd, const char* bytes, int n, int timeoutMs) {
       timespec wait;
       wait.tv_sec = static_cast<time_t>(left / 1000);
       wait.tv_nsec = static_cast<long>(left % 1000) * 1000000;
+      const std::int64_t waitStart = MonotonicMs();
       int w = ::ppoll(&p, 1, &wait, &held.Before());
-      if (w < 0 && errno != EINTR) return -1;
+      int waitErrno = errno;
+      seen.waitedMs += MonotonicMs() - waitStart;
+      if (w < 0 && waitErrno != EINTR) {
+        failure = SendFailure::Failed;
+        failureErrno = waitErrno;
+        break;
+      }
       continue;
     }
-    if (r == 0) errno = EPIPE;
-    return -1;
+    failure = SendFailure::Failed;
+    failureErrno = r == 0 ? EPIPE : errno;
+    break;
   }
-  return n;
+  // Set here, after the signal mask is back (a handler run then may change
+  // errno): the caller reads why the send failed from *why or errno.
+  if (why != nullptr) *why = failure;
+  if (failure == SendFailure::None) return n;
+  errno = failure == SendFailure::StopSignal ? EINTR
+          : failure == SendFailure::TimedOut ? ETIMEDOUT
+                                             : failureErrno;
+  return -1;
 }
 
 int SocketRecv(int fd, char* buffer, int n) {
@@ -233,19 +282,24 @@ int SocketWaitReadableUnlessStopped(int fd, int timeoutMs) {
   }
 }
 
-void SocketDrainBeforeClose(int fd, int idleMs) {
+void SocketDrainBeforeClose(int fd, int idleMs, int afterStopMs) {
   ::shutdown(fd, SHUT_WR);  // fails only on a connection already gone
-  // A stop signal that came before (the one that ended the run) does not cut
-  // the drain short; one during it does.
+  const std::int64_t start = MonotonicMs();
+  // A stop signal that came before (the one that ended the run) shortens
+  // the drain to afterStopMs; one during it ends it at once.
   const bool stoppedBefore = StopSignalReceived() != 0;
-  std::int64_t lastProgress = MonotonicMs();
+  std::int64_t lastProgress = start;
   int lastUnacked = -1;
   char discard[4096];
   for (;;) {
+    // What the peer sends is discarded, and is no progress: a peer that
+    // keeps sending but takes nothing must not hold the close.
+    int discarded = 0;
     for (;;) {
       ssize_t r = ::recv(fd, discard, sizeof discard, MSG_DONTWAIT);
       if (r > 0) {
-        lastProgress = MonotonicMs();
+        discarded += static_cast<int>(r);
+        if (discarded >= DrainDiscardRound && (idleMs > 0 || StopSignalReceived() != 0)) break;
         continue;
       }
       if (r < 0 && errno == EINTR) continue;
@@ -254,20 +308,22 @@ void SocketDrainBeforeClose(int fd, int idleMs) {
     }
     if (idleMs <= 0) return;
     if (!stoppedBefore && StopSignalReceived() != 0) return;
-    int unacked = 0;
+    int unacked = Unacknowledged(fd);
     int unread = 0;
-    if (::ioctl(fd, SIOCOUTQ, &unacked) != 0 || ::ioctl(fd, FIONREAD, &unread) != 0) return;
+    if (unacked < 0 || ::ioctl(fd, FIONREAD, &unread) != 0) return;
     if (unacked == 0 && unread == 0) return;
-    if (lastUnacked >= 0 && unacked < lastUnacked) lastProgress = MonotonicMs();
+    const std::int64_t now = MonotonicMs();
+    if (lastUnacked >= 0 && unacked < lastUnacked) lastProgress = now;
     lastUnacked = unacked;
-    std::int64_t left = lastProgress + idleMs - MonotonicMs();
+    std::int64_t end = lastProgress + idleMs;
+    if (stoppedBefore && start + afterStopMs < end) end = start + afterStopMs;
+    std::int64_t left = end - now;
     if (left <= 0) return;
-    // Acknowledgements wake no poll: look again after a short while.
     pollfd p;
     p.fd = fd;
     p.events = POLLIN;
     p.revents = 0;
-    ::poll(&p, 1, static_cast<int>(left < 50 ? left : 50));
+    ::poll(&p, 1, static_cast<int>(left < DrainLookMs ? left : DrainLookMs));
   }
 }
 

@@ -30,11 +30,33 @@ int SocketListen(int fd, int backlog);
 int SocketWaitReadable(int fd, int timeoutMs, bool endOnStopSignal = false);
 // Accepts one pending connection; the peer's address is dropped.
 int SocketAccept(int fd);
+// Why a send failed.
+enum class SendFailure {
+  None,
+  StopSignal,  // it would have had to wait after a stop signal (errno EINTR)
+  TimedOut,    // the peer took nothing for the time allowed (errno ETIMEDOUT)
+  Failed,      // the connection failed (errno as the system set it)
+};
+// What the sends on one connection have seen of the peer taking bytes, kept
+// from one send to the next: the time allowed runs while the sends wait for
+// room, and only the peer acknowledging bytes gives it back. Room that
+// appears without an acknowledgement (a send buffer the system enlarges)
+// does not.
+struct SendProgress {
+  std::int64_t waitedMs = 0;  // waiting since the peer last took a byte
+  // Bytes sent and not yet acknowledged, as last seen plus those sent
+  // since; -1 unknown. Wide: a peer that keeps up lets it grow without a
+  // look between.
+  std::int64_t unacked = -1;
+};
 // Sends all n bytes, continuing short sends, never raising SIGPIPE. Fails
-// when the connection fails or no byte can go for timeoutMs, and (errno
-// EINTR) when it would have to wait after a stop signal (StopSignals.h).
-// Returns n or -1.
-int SocketSendAll(int fd, const char* bytes, int n, int timeoutMs);
+// when the connection fails, when the sends have waited timeoutMs in all
+// (across the sends sharing `progress`; this send alone without it) with
+// the peer acknowledging nothing, and when it would have to wait after a
+// stop signal (StopSignals.h). Returns n, or -1 with errno set and the
+// reason in *why (when given).
+int SocketSendAll(int fd, const char* bytes, int n, int timeoutMs,
+                  SendProgress* progress = nullptr, SendFailure* why = nullptr);
 // One receive of at most n bytes: the count, 0 when the peer has closed the
 // connection, -1 on failure.
 int SocketRecv(int fd, char* buffer, int n);
@@ -66,9 +88,11 @@ int SocketWaitReadableUnlessStopped(int fd, int timeoutMs);
 // afterwards makes the system reset nothing the peer has yet to receive.
 // With idleMs 0 only what has already arrived is discarded; otherwise it
 // goes on until the peer closes or the connection fails, every byte sent is
-// acknowledged with nothing left to read, idleMs pass without progress (a
-// byte read or acknowledged), or a stop signal (StopSignals.h) arrives.
-void SocketDrainBeforeClose(int fd, int idleMs);
+// acknowledged with nothing left to read, idleMs pass without the peer
+// acknowledging a byte (what it sends is no progress), or a stop signal
+// (StopSignals.h) arrives. After a stop signal that came before it, it ends
+// at the latest afterStopMs from its start.
+void SocketDrainBeforeClose(int fd, int idleMs, int afterStopMs = 0);
 void SocketClose(int fd);
 // A connected pair of local stream sockets (for tests); 0 on success.
 int SocketPair(int fds[2]);

@@ -164,7 +164,7 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
       LoseManagerLink();
       return;
     case ManagerCommand::Ping:
-      if (!SendHelloMessage(*ms, -1, 1)) LoseManagerLink();
+      if (!SendHelloMessage(*ms, -1, 1)) ManagerSendFailed(*ms);
       return;
     case ManagerCommand::Quit:
       // The manager asked for the end: an answer it does not take is no
@@ -179,22 +179,24 @@ void SimulatorClass::ListenToSimMgr(VarnexSocket* ms) {
       std::cerr << "!! Simulation" << std::endl;
       return;
     case ManagerCommand::SwitchIncomplete:
-      // Answered like any switch; a failed answer (or a failed receive) is a
-      // failed link.
-      if (!SendHelloMessage(*ms, -1, 3) || command.textEnd == ManagerCommand::TextLinkFailed)
+      // Answered like any switch; a failed answer or a failed receive ends
+      // the link.
+      if (!SendHelloMessage(*ms, -1, 3))
+        ManagerSendFailed(*ms);
+      else if (command.textEnd == ManagerCommand::TextLinkFailed)
         LoseManagerLink();
       ReportSwitchWithoutFile(command);
       break;
     case ManagerCommand::SwitchRefused:
       // Refused whole, name and limit: a control byte would make the name
       // another than the one shown, or cut off the limit.
-      if (!SendHelloMessage(*ms, -1, 3)) LoseManagerLink();
+      if (!SendHelloMessage(*ms, -1, 3)) ManagerSendFailed(*ms);
       ReportSwitchWithoutFile(command);
       break;
     case ManagerCommand::Switch:
       // A failed answer is a failed link: the run stops after this report
       // (which still goes to the result files, the new one included).
-      if (!SendHelloMessage(*ms, -1, 3)) LoseManagerLink();
+      if (!SendHelloMessage(*ms, -1, 3)) ManagerSendFailed(*ms);
       // A binary file named already (-b, an earlier switch) stays the one.
       if (BinFilename == nullptr && command.name[0] != '\0')
         SwitchToBinaryFile(command.name, command.limit);
@@ -307,9 +309,23 @@ void SimulatorClass::LoseManagerLink() {
   SimControl = 2;
 }
 
+void SimulatorClass::ManagerSendFailed(const VarnexSocket& ms) {
+  // The socket keeps why its first send failed, for every later send too:
+  // nothing here depends on errno having survived the calls in between.
+  if (ms.FirstSendFailure() == VarnexSocket::SendFailure::GivenUpForStop) {
+    // A manager that reads nothing does not hold a stopped run; the link
+    // itself did not fail.
+    ManagerSendGivenUpForStop = true;
+    SimControl = 2;
+  } else {
+    LoseManagerLink();
+  }
+}
+
 void SimulatorClass::EndManagerLink() {
   if (SimMgrSocket != nullptr) {
-    SimMgrSocket->CloseAfterDrain(ManagerSendGivenUpForStop ? 0 : LinkDrainIdleMs);
+    SimMgrSocket->CloseAfterDrain(ManagerSendGivenUpForStop ? 0 : LinkDrainIdleMs,
+                                  LinkDrainAfterStopMs);
     delete SimMgrSocket;
     SimMgrSocket = nullptr;
   }

@@ -14,7 +14,11 @@ constexpr int StrayConnectionGraceMs = 200;
 constexpr int StrayGraceRoundTrips = 4;
 constexpr int StrayGraceFloorMs = 20;
 // At the end of the run the manager gets what was sent to it unless it
-// makes no progress (reads nothing, acknowledges nothing) for this long.
+// takes none of it (acknowledges no byte) for this long; what it sends
+// meanwhile is discarded and does not count.
 constexpr int LinkDrainIdleMs = 5000;
+// A run stopped from outside ends within moments: after a stop signal the
+// manager gets at most this long to take what was sent to it.
+constexpr int LinkDrainAfterStopMs = 1000;
 
 #endif

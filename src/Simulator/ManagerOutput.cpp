@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -7,7 +6,6 @@
 
 #include "BaseClasses/VarnexSocket.h"
 #include "Platform/FileOutStream.h"
-#include "Platform/StopSignals.h"
 #include "Simulator/DataMessage.h"
 #include "Simulator/DataPacket.h"
 #include "Simulator/SimulatorClass.h"
@@ -29,14 +27,7 @@ namespace {
 int Emit(SimulatorClass& sim, VarnexSocket* ms, std::ostream* ostr, const char* bytes, int n) {
   int result = n;
   if (ms != nullptr && SendOnLink(ms, bytes, n) < 1) {
-    // A send given up for a stop signal (a manager that reads nothing) ends
-    // the link; the link itself did not fail.
-    if (errno == EINTR && StopSignalReceived() != 0) {
-      sim.ManagerSendGivenUpForStop = true;
-      sim.SimControl = 2;
-    } else {
-      sim.LoseManagerLink();
-    }
+    sim.ManagerSendFailed(*ms);
     result = -1;
   }
   if (ostr != nullptr) ostr->write(bytes, n);

@@ -164,9 +164,14 @@ class SimulatorClass {
   // The link failed (a send, a poll, a read, an answer): the run stops, and
   // the end of the run says so.
   void LoseManagerLink();
+  // A send to the manager (a report, a ping or switch answer) failed on ms:
+  // given up for a stop signal, the run stops without a lost link;
+  // otherwise the link is lost.
+  void ManagerSendFailed(const VarnexSocket& ms);
   // At the end of the run: closes the link once the manager has what was
-  // sent to it (or has stopped taking it), then says on standard error
-  // whether the link was lost and after how many reports.
+  // sent to it (or has stopped taking it; after a stop signal, within a
+  // second), then says on standard error whether the link was lost and
+  // after how many reports.
   void EndManagerLink();
   int OutputInt(VarnexSocket* ms, std::ostream* ostr, vlong value);
   int OutputShort(VarnexSocket* ms, std::ostream* ostr, short value);

@@ -246,6 +246,47 @@ bool ScriptedManager::Send(const std::string& bytes) {
   return true;
 }
 
+bool ScriptedManager::ConnectWithReceiveBuffer(int bytes) {
+  if (_port < 0) return false;
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in addr;
+  std::memset(&addr, 0, sizeof addr);
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(_port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    close(fd);
+    return false;
+  }
+  _fd = fd;
+  return true;
+}
+
+long ScriptedManager::SendNow(const std::string& bytes) {
+  for (;;) {
+    ssize_t r = send(_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    return r < 0 ? -1 : static_cast<long>(r);
+  }
+}
+
+long ScriptedManager::ReadSome(std::size_t max, int timeoutMs) {
+  pollfd p{_fd, POLLIN, 0};
+  int w = poll(&p, 1, timeoutMs);
+  if (w == 0 || (w < 0 && errno == EINTR)) return 0;
+  if (w < 0) return -1;
+  std::vector<char> buf(max);
+  for (;;) {
+    ssize_t r = recv(_fd, buf.data(), max, MSG_DONTWAIT);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    return r <= 0 ? -1 : static_cast<long>(r);
+  }
+}
+
 bool ScriptedManager::ReadExactly(std::size_t n, std::string& out, int timeoutMs) {
   out.clear();
   std::int64_t deadline = NowMs() + timeoutMs;

@@ -71,6 +71,15 @@ class ScriptedManager {
   bool Connect();
   // Sends bytes; false on failure.
   bool Send(const std::string& bytes);
+  // Connects as Connect does with a receive buffer of `bytes` set first: a
+  // manager that stops reading soon stops the simulator's sends.
+  bool ConnectWithReceiveBuffer(int bytes);
+  // Sends what the link takes at once of bytes, without waiting: the count,
+  // 0 when it takes nothing now, -1 on failure.
+  long SendNow(const std::string& bytes);
+  // One read of at most max bytes within timeoutMs: the count, 0 when
+  // nothing came, -1 at the end of the link or on failure.
+  long ReadSome(std::size_t max, int timeoutMs);
   // Reads exactly n bytes (false at the end of the link or after the time).
   bool ReadExactly(std::size_t n, std::string& out, int timeoutMs = 30000);
   // Reads one whole message.

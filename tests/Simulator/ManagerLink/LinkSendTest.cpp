@@ -1,0 +1,424 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <linux/sockios.h>
+
+#include "BaseClasses/VarnexSocket.h"
+#include "Platform/Socket.h"
+#include "Platform/StopSignals.h"
+#include "ScriptedManager.h"
+#include "Simulator/GpusimProcess.h"
+#include "Simulator/SimulatorClass.h"
+
+// Sends to the manager, the closing drain and a stop signal with a manager
+// that does not read: the sends' limit on their own, then the real gpusim
+// against a scripted manager.
+
+namespace {
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+const char* const kLostLink = "ERROR: The link to the simulation manager failed after ";
+
+// A process that has ended (a zombie not yet waited for, or gone).
+bool Ended(pid_t pid) {
+  char state = ProcessState(pid);
+  return state == 'Z' || state == '\0';
+}
+
+// Waits (30 s at most) until thread tid sleeps, as a send waiting for room
+// does; false when it never did.
+bool ThreadSleeps(const std::atomic<long>& tid) {
+  for (int i = 0; i < 30000; i++) {
+    if (tid != 0 && ProcessState(static_cast<pid_t>(tid.load())) == 'S') return true;
+    usleep(1000);
+  }
+  return false;
+}
+
+int Unread(int fd) {
+  int n = -1;
+  ioctl(fd, FIONREAD, &n);
+  return n;
+}
+
+// A local socket pair whose first end is filled until it takes no more: a
+// peer that reads nothing.
+struct FullPair {
+  int link = -1;
+  int peer = -1;
+  FullPair() {
+    int fds[2];
+    if (platform::SocketPair(fds) != 0) throw std::runtime_error("socketpair");
+    link = fds[0];
+    peer = fds[1];
+    std::string chunk(65536, 'x');
+    while (send(link, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+    }
+  }
+  ~FullPair() {
+    if (link >= 0) close(link);
+    if (peer >= 0) close(peer);
+  }
+};
+
+}  // namespace
+
+// The limit counts the time the sends wait with the peer taking nothing.
+// Room that appears without the peer taking a byte (here a send buffer made
+// larger, as the system does on its own) is filled, but does not start the
+// limit afresh: a peer that takes nothing costs the limit once, not twice.
+TEST(LinkSend, ASendFailsWhenThePeerTakesNothingForTheLimitThoughRoomAppeared) {
+  int fds[2];
+  ASSERT_EQ(0, platform::SocketPair(fds));
+  int small = 32768;
+  ASSERT_EQ(0, setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small));
+  const int limitMs = 3000;
+  std::string big(4 << 20, 'x');
+  std::atomic<long> tid{0};
+  int result = 0;
+  int err = 0;
+  platform::SendFailure why = platform::SendFailure::None;
+  std::int64_t elapsed = 0;
+  std::thread sender([&] {
+    tid = syscall(SYS_gettid);
+    platform::SendProgress progress;
+    std::int64_t start = NowMs();
+    result = platform::SocketSendAll(fds[0], big.data(), static_cast<int>(big.size()), limitMs,
+                                     &progress, &why);
+    err = errno;
+    elapsed = NowMs() - start;
+  });
+  ASSERT_TRUE(ThreadSleeps(tid));
+  // Room for half again what is queued; a poll for room wakes only when
+  // three quarters of the buffer are free, so nothing wakes the send.
+  int queued = 0;
+  ASSERT_EQ(0, ioctl(fds[0], SIOCOUTQ, &queued));
+  int unreadBefore = Unread(fds[1]);
+  int larger = queued * 5 / 4;
+  ASSERT_EQ(0, setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &larger, sizeof larger));
+  sender.join();
+  EXPECT_GT(Unread(fds[1]), unreadBefore) << "the room was filled";
+  EXPECT_EQ(-1, result);
+  EXPECT_EQ(platform::SendFailure::TimedOut, why);
+  EXPECT_EQ(ETIMEDOUT, err);
+  EXPECT_GE(elapsed, limitMs);
+  EXPECT_LT(elapsed, limitMs + 2000) << "the room did not start the limit afresh";
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// A peer that reads slowly is served, in the pieces a report goes in: what
+// it takes keeps the sends going, though the buffer does not free enough
+// within the time allowed to wake a poll for room (three quarters of it,
+// over 100 KB, here about 3 s).
+TEST(LinkSend, APeerThatReadsSlowlyIsServed) {
+  int fds[2];
+  ASSERT_EQ(0, platform::SocketPair(fds));
+  const int limitMs = 2000;
+  const int piece = 8192;
+  std::string data(40 * piece, '\0');  // 320 KB
+  for (std::size_t i = 0; i < data.size(); i++) data[i] = static_cast<char>(i * 7);
+  std::string got;
+  std::thread reader([&] {
+    char buf[4096];
+    while (got.size() < data.size()) {
+      ssize_t r = read(fds[1], buf, sizeof buf);
+      if (r <= 0) break;
+      got.append(buf, static_cast<std::size_t>(r));
+      usleep(80000);  // about 50 KB/s: a tenth of the limit per piece taken
+    }
+  });
+  platform::SendProgress progress;
+  for (std::size_t at = 0; at < data.size(); at += piece) {
+    platform::SendFailure why = platform::SendFailure::None;
+    ASSERT_EQ(piece, platform::SocketSendAll(fds[0], data.data() + at, piece, limitMs, &progress, &why))
+        << "at byte " << at << ", failure " << static_cast<int>(why);
+  }
+  reader.join();
+  EXPECT_TRUE(got == data);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// The closing drain on a link whose peer takes nothing: what the peer sends
+// is no progress, and a stop signal that came before ends it soon.
+TEST(LinkSend, TheClosingDrainIsHeldOnlyByAPeerTakingBytes) {
+  struct Case {
+    const char* what;
+    bool peerSends;
+    bool stoppedBefore;
+    int idleMs;
+    int afterStopMs;
+    std::int64_t atLeastMs;
+    std::int64_t lessThanMs;
+  } cases[] = {
+      {"a peer that sends every 20 ms", true, false, 1000, 0, 1000, 4000},
+      {"a stop signal before it", false, true, 60000, 500, 500, 3000},
+      {"a stop signal before it, the peer sending", true, true, 60000, 500, 500, 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FullPair p;
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+      // Ten seconds at most: longer than any bound below.
+      for (int i = 0; i < 500 && !done && c.peerSends; i++) {
+        if (send(p.peer, "\1", 1, MSG_NOSIGNAL) != 1) break;
+        usleep(20000);
+      }
+    });
+    if (c.stoppedBefore) FirstStopSignal = SIGTERM;
+    std::int64_t start = NowMs();
+    platform::SocketDrainBeforeClose(p.link, c.idleMs, c.afterStopMs);
+    std::int64_t elapsed = NowMs() - start;
+    FirstStopSignal = 0;
+    done = true;
+    sender.join();
+    EXPECT_GE(elapsed, c.atLeastMs);
+    EXPECT_LT(elapsed, c.lessThanMs);
+  }
+}
+
+// A ping answer given up for a stop signal (the manager reads nothing) ends
+// the link without a lost-link line; one whose manager has gone is a lost
+// link.
+TEST(LinkSend, APingAnswerGivenUpForAStopIsNoLostLink) {
+  struct Case {
+    const char* what;
+    bool stop;
+    bool peerGone;
+  } cases[] = {
+      {"a stop, the manager reading nothing", true, false},
+      {"the manager gone", false, true},
+  };
+  // One simulator for both: a process builds one reward model.
+  std::string a0 = "gpusim", a1 = "-n", a2 = "2";
+  char* argv[] = {&a0[0], &a1[0], &a2[0], nullptr};
+  std::unique_ptr<SimulatorClass> sim(new SimulatorClass(3, argv));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim->SimControl = 0;
+    sim->ManagerSendGivenUpForStop = false;
+    sim->ManagerLinkLost = false;
+    FullPair p;
+    ASSERT_EQ(1, write(p.peer, "\1", 1));
+    if (c.peerGone) {
+      close(p.peer);
+      p.peer = -1;
+    }
+    sim->SimMgrSocket = new VarnexSocket(false);
+    sim->SimMgrSocket->Adopt(p.link);
+    p.link = -1;
+    if (c.stop) FirstStopSignal = SIGTERM;
+    testing::internal::CaptureStderr();
+    sim->ListenToSimMgr(sim->SimMgrSocket);
+    sim->EndManagerLink();
+    std::string err = testing::internal::GetCapturedStderr();
+    FirstStopSignal = 0;
+    EXPECT_EQ(2, sim->SimControl) << "the run stops";
+    EXPECT_EQ(c.stop, sim->ManagerSendGivenUpForStop);
+    EXPECT_EQ(!c.stop, sim->ManagerLinkLost);
+    EXPECT_EQ(!c.stop, Contains(err, kLostLink)) << err;
+  }
+}
+
+namespace {
+
+// The simulator's end of the link (the connection on the manager's port):
+// its TCP state (1 established, 4 closing with bytes still to go) and the
+// bytes it has sent that are not yet acknowledged.
+struct SimulatorEnd {
+  int state = -1;
+  long unacked = -1;
+};
+SimulatorEnd SimulatorEndOf(int port) {
+  char hexPort[8];
+  std::snprintf(hexPort, sizeof hexPort, ":%04X", static_cast<unsigned>(port));
+  std::istringstream table(ReadFile("/proc/net/tcp"));
+  std::string line;
+  std::getline(table, line);  // the column names
+  while (std::getline(table, line)) {
+    // sl local_address rem_address st tx_queue:rx_queue ...
+    std::istringstream fields(line);
+    std::string sl, local, remote, state, queues;
+    fields >> sl >> local >> remote >> state >> queues;
+    if (local.size() < 5 || local.substr(local.size() - 5) != hexPort || state == "0A") continue;
+    SimulatorEnd end;
+    end.state = std::stoi(state, nullptr, 16);
+    end.unacked = std::stol(queues.substr(0, 8), nullptr, 16);
+    return end;
+  }
+  return SimulatorEnd();
+}
+
+constexpr int kFinWait1 = 4;
+
+}  // namespace
+
+// A manager that takes nothing more once the run has finished, but pings
+// every half second or floods the link, holds the process for the drain's
+// idle time only (5 s), not for as long as it keeps sending.
+TEST(LinkSend, AFinishedRunIsNotHeldByAManagerThatSendsButReadsNothing) {
+  for (bool flood : {false, true}) {
+    SCOPED_TRACE(flood ? "floods" : "pings");
+    std::string dir = MakeTempDir();
+    // One report of about 1.9 MB.
+    ScriptedManager m({"-n", "20000", "-N", "20000"}, dir, "0", 120);
+    ASSERT_GT(m.WaitForPort(), 0);
+    // A small window: what the manager does not read stays with the
+    // simulator.
+    ASSERT_TRUE(m.ConnectWithReceiveBuffer(16384));
+    std::string head;
+    ASSERT_TRUE(m.ReadExactly(10 + 16, head));
+    // Reads slowly until the simulator has sent all and ends its sending
+    // (its end of the link is closing), then reads no more.
+    std::int64_t deadline = NowMs() + 60000;
+    SimulatorEnd end;
+    while ((end = SimulatorEndOf(m.Port())).state != kFinWait1) {
+      ASSERT_LT(NowMs(), deadline) << "the simulator never ended its sending";
+      ASSERT_GE(m.ReadSome(4096, 1000), 0) << "the link ended early";
+      usleep(2000);
+    }
+    ASSERT_GT(end.unacked, 1) << "the simulator has bytes the manager has not taken";
+    std::int64_t start = NowMs();
+    std::int64_t nextPing = start;
+    const std::string pings(4096, '\1');
+    while (!Ended(m.Pid()) && NowMs() - start < 30000) {
+      if (flood) {
+        if (m.SendNow(pings) <= 0) usleep(1000);
+        continue;
+      }
+      if (NowMs() >= nextPing) {
+        m.SendNow(Bytes({1}));
+        nextPing += 500;
+      }
+      usleep(5000);
+    }
+    std::int64_t held = NowMs() - start;
+    EXPECT_LT(held, 15000) << "what the manager sent held the finished run";
+    EXPECT_EQ(0, m.Wait()) << m.Err();
+    EXPECT_TRUE(Contains(m.Out(), "SIMULATOR::MAIN()-GOOD EXIT"));
+    EXPECT_FALSE(Contains(m.Err(), kLostLink)) << m.Err();
+    std::printf("[ measured ] %s after the run: held %lld ms\n", flood ? "floods" : "pings",
+                static_cast<long long>(held));
+  }
+}
+
+// One stop signal ends a run with a manager within moments, whatever the
+// manager does: it pings and reads nothing, or floods the link with
+// commands. The signal comes while the simulator waits in a send, or while
+// it computes with the link emptied (its last report then still goes out,
+// and the close does not wait for the manager to take it). The run ends
+// with its closing lines, complete files, status 128 + the signal, and no
+// lost-link line.
+TEST(LinkSend, OneStopSignalEndsARunWithAManagerWithinMoments) {
+  struct Case {
+    const char* what;
+    bool flood;
+    bool inASend;
+  } cases[] = {
+      {"pings, reads nothing, stop in a send", false, true},
+      {"floods, stop in a send", true, true},
+      {"pings, reads nothing, stop while computing", false, false},
+      {"floods, stop while computing", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = MakeTempDir();
+    // No -N: only the stop ends this run.
+    ScriptedManager m({"-n", c.inASend ? "1000" : "300", "-a", "out.csv"}, dir, "0", 120);
+    ASSERT_GT(m.WaitForPort(), 0);
+    std::int64_t nextPing = NowMs();
+    const std::string flood(4096, '\1');
+    auto manager = [&] {
+      if (c.flood) {
+        if (m.SendNow(flood) <= 0) usleep(1000);
+        return;
+      }
+      if (NowMs() >= nextPing) {
+        m.SendNow(Bytes({1}));
+        nextPing += 500;
+      }
+      usleep(1000);
+    };
+    std::int64_t deadline = NowMs() + 30000;
+    if (c.inASend) {
+      ASSERT_TRUE(m.Connect());
+      while (CountCsv(ReadFile(dir + "/out.csv")).observations == 0) {
+        ASSERT_LT(NowMs(), deadline) << "no report was made";
+        manager();
+      }
+      while (ProcessState(m.Pid()) != 'S') {
+        ASSERT_LT(NowMs(), deadline) << "the simulator never waited in a send";
+        manager();
+      }
+      ASSERT_EQ(0, kill(m.Pid(), SIGTERM));
+    } else {
+      // The least window the system allows: the last report (about 29 KB)
+      // fits in the simulator's buffer but not in the manager's, so the
+      // close has bytes to wait for.
+      ASSERT_TRUE(m.ConnectWithReceiveBuffer(1));
+      int reports = 0;
+      while (reports < 3) {
+        LinkMessage message;
+        ASSERT_TRUE(m.ReadMessage(message));
+        if (message.kind == LinkMessage::Data) reports++;
+      }
+      ASSERT_EQ(0, kill(m.Pid(), SIGSTOP));
+      while (ProcessState(m.Pid()) != 'T') {
+        ASSERT_LT(NowMs(), deadline);
+        usleep(1000);
+      }
+      // Everything the simulator sent is read: its next report finds room.
+      for (;;) {
+        ASSERT_LT(NowMs(), deadline);
+        long got = m.ReadSome(65536, 10);
+        ASSERT_GE(got, 0);
+        if (got == 0 && SimulatorEndOf(m.Port()).unacked == 0) break;
+      }
+      ASSERT_EQ(0, kill(m.Pid(), SIGTERM));
+      ASSERT_EQ(0, kill(m.Pid(), SIGCONT));
+    }
+    std::int64_t start = NowMs();
+    while (!Ended(m.Pid()) && NowMs() - start < 20000) manager();
+    std::int64_t took = NowMs() - start;
+    EXPECT_LT(took, 5000) << "about 1 s expected";
+    EXPECT_EQ(128 + SIGTERM, m.Wait());
+    std::string out = m.Out();
+    EXPECT_TRUE(Contains(out, "Actions fired: ")) << out;
+    EXPECT_TRUE(Contains(out, "CPU time (s): ")) << out;
+    EXPECT_EQ("", m.Err());
+    CsvCounts csv = CountCsv(ReadFile(dir + "/out.csv"));
+    EXPECT_TRUE(csv.closed);
+    EXPECT_GT(csv.batches, 0);
+    EXPECT_EQ(12 * csv.batches, csv.observations);
+    std::printf("[ measured ] %s: ended %lld ms after SIGTERM\n", c.what,
+                static_cast<long long>(took));
+  }
+}
