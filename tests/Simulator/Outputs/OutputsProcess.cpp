@@ -104,7 +104,7 @@ Outcome Start(const Launch& launch) {
       sigset_t blocked;
       sigemptyset(&blocked);
       for (int sig : launch.blockedSignals) sigaddset(&blocked, sig);
-      sigprocmask(SIG_BLOCK, &blocked, nullptr);
+      pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
       if (launch.pendingAtExec)
         for (int sig : launch.blockedSignals) raise(sig);
     }
