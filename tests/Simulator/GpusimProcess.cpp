@@ -1,10 +1,12 @@
 #include "Simulator/GpusimProcess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,19 @@
 #ifndef GPUSIM_EXE
 #error "GPUSIM_EXE must name the gpusim executable"
 #endif
+
+std::vector<std::string> NamesIn(const std::string& dir, bool hiddenToo) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = d != nullptr ? readdir(d) : nullptr) {
+    std::string name = e->d_name;
+    if (name == "." || name == ".." || (!hiddenToo && name[0] == '.')) continue;
+    names.push_back(name);
+  }
+  if (d != nullptr) closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -34,6 +34,10 @@ std::string MakeTempDir();
 
 std::string ReadFile(const std::string& path);
 
+// The names in a directory, sorted, without "." and ".."; hidden ones (a
+// temporary file, the captured standard streams) only with hiddenToo.
+std::vector<std::string> NamesIn(const std::string& dir, bool hiddenToo = true);
+
 // A CSV result file's observation lines and the count of its closing
 // "#META_DATA,BATCHES=<n>" line (closed: that line ends the file; batches
 // -1 without it).

@@ -82,17 +82,6 @@ std::string ReadUntilEnd(int fd, bool* ended, int timeoutMs) {
   return all;
 }
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = d != nullptr ? readdir(d) : nullptr) {
-    if (e->d_name[0] != '.') names.push_back(e->d_name);
-  }
-  if (d != nullptr) closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Standard error up to the closing line: what went wrong in the run.
 std::string ErrorsOf(const ScriptedManager& m) {
   std::string err = m.Err();
@@ -254,10 +243,10 @@ TEST(ManagerSwitch, AStopSignalEndsTheWaitForTheSwitchText) {
     EXPECT_TRUE(Contains(out, "Actions fired: ")) << out;
     EXPECT_TRUE(Contains(out, "CPU time (s): ")) << out;
     if (!withCsv) {
-      EXPECT_TRUE(Names(dir).empty()) << "no file is made";
+      EXPECT_TRUE(NamesIn(dir, false).empty()) << "no file is made";
       continue;
     }
-    EXPECT_EQ(std::vector<std::string>{"out.csv"}, Names(dir)) << "no file is made";
+    EXPECT_EQ(std::vector<std::string>{"out.csv"}, NamesIn(dir, false)) << "no file is made";
     CsvCounts csv = CountCsv(ReadFile(dir + "/out.csv"));
     EXPECT_TRUE(csv.closed);
     EXPECT_EQ(12 * csv.batches, csv.observations);

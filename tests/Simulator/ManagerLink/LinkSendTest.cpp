@@ -258,23 +258,9 @@ struct SimulatorEnd {
   long unacked = -1;
 };
 SimulatorEnd SimulatorEndOf(int port) {
-  char hexPort[8];
-  std::snprintf(hexPort, sizeof hexPort, ":%04X", static_cast<unsigned>(port));
-  std::istringstream table(ReadFile("/proc/net/tcp"));
-  std::string line;
-  std::getline(table, line);  // the column names
-  while (std::getline(table, line)) {
-    // sl local_address rem_address st tx_queue:rx_queue ...
-    std::istringstream fields(line);
-    std::string sl, local, remote, state, queues;
-    fields >> sl >> local >> remote >> state >> queues;
-    if (local.size() < 5 || local.substr(local.size() - 5) != hexPort || state == "0A") continue;
-    SimulatorEnd end;
-    end.state = std::stoi(state, nullptr, 16);
-    end.unacked = std::stol(queues.substr(0, 8), nullptr, 16);
-    return end;
-  }
-  return SimulatorEnd();
+  SimulatorEnd end;
+  if (!SocketOnPort(port, nullptr, false, &end.unacked, nullptr, &end.state)) return SimulatorEnd();
+  return end;
 }
 
 constexpr int kFinWait1 = 4;

@@ -161,20 +161,6 @@ long long LostLinkReports(const std::string& err) {
   return std::atoll(err.c_str() + at + std::strlen(kLostLink));
 }
 
-
-// The names in a directory, hidden ones (the captured standard error) left
-// out.
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = d != nullptr ? readdir(d) : nullptr) {
-    if (e->d_name[0] != '.') names.push_back(e->d_name);
-  }
-  if (d != nullptr) closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
 
 TEST(ManagerLink, ServesAWholeRunAndTheBinaryFileHoldsWhatItSent) {
@@ -676,7 +662,7 @@ TEST(ManagerLink, ASwitchThatMakesNoFileSaysWhy) {
         << err;
     EXPECT_FALSE(Contains(err, "late")) << "the text is not printed";
     EXPECT_EQ(-1, LostLinkReports(err)) << "a switch closes the link on purpose";
-    EXPECT_EQ(std::vector<std::string>{"out.csv"}, Names(dir)) << "no file is made";
+    EXPECT_EQ(std::vector<std::string>{"out.csv"}, NamesIn(dir, false)) << "no file is made";
     EXPECT_EQ(std::atoll(kLongRun), ReadCsv(dir + "/out.csv").batches) << "the limit is unchanged";
     ExpectCompleteFiles(dir, "out.csv", "");
   }

@@ -181,13 +181,8 @@ int ConnectToLoopback(int port) {
   return fd;
 }
 
-namespace {
-
-// The IPv4 TCP socket in `state` ("0A" listening, "01" connected) whose
-// local port (or, with remote, whose peer's port) is `port`: its send
-// queue (unacknowledged bytes) and receive queue (unread bytes); false when
-// there is none.
-bool SocketOnPort(int port, const char* state, bool remote, long* unacked, long* unread) {
+bool SocketOnPort(int port, const char* state, bool remote, long* unacked, long* unread,
+                  int* stateFound) {
   char hexPort[8];
   std::snprintf(hexPort, sizeof hexPort, ":%04X", static_cast<unsigned>(port));
   std::istringstream table(ReadFile("/proc/net/tcp"));
@@ -199,17 +194,16 @@ bool SocketOnPort(int port, const char* state, bool remote, long* unacked, long*
     std::string sl, local, peer, st, queues;
     fields >> sl >> local >> peer >> st >> queues;
     const std::string& address = remote ? peer : local;
-    if (st != state || address.size() < 5 || address.substr(address.size() - 5) != hexPort)
-      continue;
+    if (state != nullptr ? st != state : st == "0A") continue;
+    if (address.size() < 5 || address.substr(address.size() - 5) != hexPort) continue;
     if (queues.size() != 17) continue;
     if (unacked != nullptr) *unacked = std::strtol(queues.substr(0, 8).c_str(), nullptr, 16);
     if (unread != nullptr) *unread = std::strtol(queues.substr(9).c_str(), nullptr, 16);
+    if (stateFound != nullptr) *stateFound = static_cast<int>(std::strtol(st.c_str(), nullptr, 16));
     return true;
   }
   return false;
 }
-
-}  // namespace
 
 bool ListeningOn(int port) { return SocketOnPort(port, "0A", false, nullptr, nullptr); }
 

@@ -17,6 +17,13 @@
 // A new connection to 127.0.0.1:port (its descriptor), or -1.
 int ConnectToLoopback(int port);
 
+// The IPv4 TCP socket in `state` ("0A" listening, "01" connected; nullptr:
+// any state but listening) whose local port (or, with remote, whose peer's
+// port) is `port`, from the system's table: its send queue (unacknowledged
+// bytes), its receive queue (unread bytes) and its state (a number);
+// false when there is none.
+bool SocketOnPort(int port, const char* state, bool remote, long* unacked, long* unread,
+                  int* stateFound = nullptr);
 // From the system's table of IPv4 TCP sockets: whether a socket listens on
 // the port, and the bytes waiting unread in the connection whose local port
 // it is (the simulator's end of the manager's link; -1 when there is none).

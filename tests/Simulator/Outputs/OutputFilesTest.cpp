@@ -280,18 +280,6 @@ class FifoReader {
   std::thread _thread;
 };
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
 
 // No file named by -a or -b loses its earlier contents unless the run starts
@@ -331,7 +319,7 @@ TEST(EarlierResults, StayUnlessTheRunStarts) {
     ASSERT_EQ(link((dir + "/keep.csv").c_str(), (dir + "/hard.csv").c_str()), 0);
     ASSERT_EQ(symlink("keep.csv", (dir + "/link.csv").c_str()), 0);
     ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0755), 0);
-    std::vector<std::string> before = Names(dir);
+    std::vector<std::string> before = NamesIn(dir);
     before.push_back("fifo");
     std::sort(before.begin(), before.end());
     FifoReader reader(dir + "/fifo");
@@ -342,7 +330,7 @@ TEST(EarlierResults, StayUnlessTheRunStarts) {
     std::string piped = reader.Finish();
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
-    EXPECT_EQ(Names(dir), before);  // nothing made, nothing left behind
+    EXPECT_EQ(NamesIn(dir), before);  // nothing made, nothing left behind
     EXPECT_EQ(Link(dir, "link.csv"), "keep.csv");
     struct stat csv;
     struct stat hard;
@@ -618,7 +606,7 @@ TEST(StopSignal, ASecondSignalEndsTheProcessAtOnce) {
   std::string dir = MakeTempDir();
   Write(dir + "/keep.csv", "previous results\n");
   ASSERT_EQ(mkfifo((dir + "/tr.xml").c_str(), 0644), 0);
-  std::vector<std::string> before = Names(dir);
+  std::vector<std::string> before = NamesIn(dir);
   int reader = open((dir + "/tr.xml").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   Launch launch;
@@ -638,7 +626,7 @@ TEST(StopSignal, ASecondSignalEndsTheProcessAtOnce) {
   close(reader);
   EXPECT_EQ(r.signal, SIGINT) << r.status << r.err;
   EXPECT_EQ(ReadFile(dir + "/keep.csv"), "previous results\n");
-  EXPECT_EQ(Names(dir), before);
+  EXPECT_EQ(NamesIn(dir), before);
 }
 
 // One SIGINT or SIGTERM ends a start-up that waits for a FIFO's reader (a
@@ -663,7 +651,7 @@ TEST(StopSignal, EndsAStartUpWaitingForAFifosReader) {
     Write(dir + "/keep.csv", "previous results\n");
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
     ASSERT_EQ(mkfifo((dir + "/t.txt").c_str(), 0644), 0);
-    std::vector<std::string> before = Names(dir);
+    std::vector<std::string> before = NamesIn(dir);
     Launch launch;
     launch.args = {"-N", "2"};
     launch.args.insert(launch.args.end(), c.args.begin(), c.args.end());
@@ -677,7 +665,7 @@ TEST(StopSignal, EndsAStartUpWaitingForAFifosReader) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos);
     EXPECT_EQ(ReadFile(dir + "/keep.csv"), "previous results\n");
-    EXPECT_EQ(Names(dir), before);
+    EXPECT_EQ(NamesIn(dir), before);
   }
 }
 
@@ -736,7 +724,7 @@ TEST(StopSignal, TheFilesTakeTheirNamesAllOrNone) {
     // Staged files appear, then take their names; the signals come at
     // slightly different points of that from round to round.
     for (int tries = 0; tries < 20000; tries++) {
-      if (Names(dir).size() > 5 || ReadFile(dir + "/k.csv") != "previous\n") break;
+      if (NamesIn(dir).size() > 5 || ReadFile(dir + "/k.csv") != "previous\n") break;
       usleep(100);
     }
     for (volatile int spin = 0; spin < round * 2000; spin++) {
@@ -766,7 +754,7 @@ TEST(StopSignal, EndsTheWaitForAManager) {
   EXPECT_EQ(r.status, 128 + SIGINT) << r.signal;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.find("Actions fired"), std::string::npos);
-  EXPECT_EQ(Names(dir), std::vector<std::string>{});
+  EXPECT_EQ(NamesIn(dir), std::vector<std::string>{});
 }
 
 // The trace files of -f are made like the result files: an earlier
@@ -796,7 +784,7 @@ TEST(EarlierTraces, StayUnlessTheRunStarts) {
       Write(dir + "/" + name, previous);
       ASSERT_EQ(chmod((dir + "/" + name).c_str(), 0640), 0);
     }
-    std::vector<std::string> before = Names(dir);
+    std::vector<std::string> before = NamesIn(dir);
     std::vector<std::string> args = {"-N", "2"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     GpusimResult r = RunGpusim(args, dir);
@@ -805,7 +793,7 @@ TEST(EarlierTraces, StayUnlessTheRunStarts) {
     ASSERT_EQ(stat((dir + "/tr.xml").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     if (c.status != 0) {
-      EXPECT_EQ(Names(dir), before);
+      EXPECT_EQ(NamesIn(dir), before);
       EXPECT_EQ(ReadFile(dir + "/tr.txt"), previous);
       EXPECT_EQ(ReadFile(dir + "/tr.xml"), previous);
       continue;
@@ -836,7 +824,7 @@ TEST(StopSignal, AnywhereInTheWaitForAFifosReaderEndsTheStartUp) {
       Write(dir + "/keep.csv", "previous results\n");
       ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
       ASSERT_EQ(mkfifo((dir + "/t.txt").c_str(), 0644), 0);
-      std::vector<std::string> before = Names(dir);
+      std::vector<std::string> before = NamesIn(dir);
       pid_t pid = 0;
       Launch launch;
       launch.args = {"-N", "2"};
@@ -855,7 +843,7 @@ TEST(StopSignal, AnywhereInTheWaitForAFifosReaderEndsTheStartUp) {
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos);
       EXPECT_EQ(ReadFile(dir + "/keep.csv"), "previous results\n");
-      EXPECT_EQ(Names(dir), before);
+      EXPECT_EQ(NamesIn(dir), before);
     }
   }
 }
@@ -879,7 +867,7 @@ TEST(StopSignal, OnePendingAtExecEndsTheStartUp) {
     Write(dir + "/keep.csv", "previous results\n");
     ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
     ASSERT_EQ(mkfifo((dir + "/t.txt").c_str(), 0644), 0);
-    std::vector<std::string> before = Names(dir);
+    std::vector<std::string> before = NamesIn(dir);
     Launch launch;
     launch.args = args;
     launch.dir = dir;
@@ -890,7 +878,7 @@ TEST(StopSignal, OnePendingAtExecEndsTheStartUp) {
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.signal;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(ReadFile(dir + "/keep.csv"), "previous results\n");
-    EXPECT_EQ(Names(dir), before);
+    EXPECT_EQ(NamesIn(dir), before);
     EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos) << r.out;
   }
 }
@@ -941,7 +929,7 @@ TEST(StopSignal, TwoSignalsAtStartUpLeaveNoTemporaryFile) {
     SCOPED_TRACE(round);
     std::string dir = MakeTempDir();
     for (const char* name : {"k.csv", "k.bin", "tr.txt", "tr.xml"}) Write(dir + "/" + name, "previous\n");
-    std::vector<std::string> before = Names(dir);
+    std::vector<std::string> before = NamesIn(dir);
     pid_t pid = StartGpusim({"-N", "10000000", "-a", "k.csv", "-b", "k.bin", "-m", "-x", "-f", "tr"},
                             dir, "", 60);
     // The options are echoed: the handlers are in place; the staged files
@@ -958,7 +946,7 @@ TEST(StopSignal, TwoSignalsAtStartUpLeaveNoTemporaryFile) {
         << status;
     unlink((dir + "/.stdout").c_str());
     unlink((dir + "/.stderr").c_str());
-    EXPECT_EQ(Names(dir), before);
+    EXPECT_EQ(NamesIn(dir), before);
   }
 }
 
@@ -979,7 +967,7 @@ TEST(TraceOnStandardOutput, IsRefusedWhenStandardOutputIsClosed) {
     EXPECT_EQ(r.status, 1) << r.signal;
     EXPECT_EQ(r.err, "ERROR: The trace would go to standard output, which is closed; name a trace "
                      "file with -f\n");
-    EXPECT_EQ(Names(dir), std::vector<std::string>{});
+    EXPECT_EQ(NamesIn(dir), std::vector<std::string>{});
   }
 }
 
@@ -1014,7 +1002,7 @@ TEST(SocketFile, IsRefusedAtOnceAsAnOutput) {
       ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
       close(fd);
     }
-    std::vector<std::string> before = Names(dir);
+    std::vector<std::string> before = NamesIn(dir);
     Launch launch;
     launch.args = {"-N", "2"};
     launch.args.insert(launch.args.end(), c.args.begin(), c.args.end());
@@ -1025,6 +1013,6 @@ TEST(SocketFile, IsRefusedAtOnceAsAnOutput) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos);
     EXPECT_EQ(ReadFile(dir + "/keep.csv"), "previous results\n");
-    EXPECT_EQ(Names(dir), before);
+    EXPECT_EQ(NamesIn(dir), before);
   }
 }
