@@ -82,6 +82,16 @@ std::string ReadUntilEnd(int fd, bool* ended, int timeoutMs) {
   return all;
 }
 
+// Reads the link to its end once the run is over (the run then ends with
+// status 0) and splits what came into messages.
+void ReadWholeRun(ScriptedManager& m, std::vector<LinkMessage>& messages) {
+  bool closed = false;
+  std::string stream = m.ReadToEnd(&closed);
+  EXPECT_TRUE(closed);
+  ASSERT_EQ(0, m.Wait()) << m.Err();
+  ASSERT_TRUE(SplitMessages(stream, messages));
+}
+
 // Standard error up to the closing line: what went wrong in the run.
 std::string ErrorsOf(const ScriptedManager& m) {
   std::string err = m.Err();
@@ -154,12 +164,9 @@ TEST(ManagerAccept, StraysArePassedOverForTheManagerBehindThem) {
     ASSERT_TRUE(m.Connect());
     ASSERT_EQ(0, kill(m.Pid(), SIGCONT));
 
-    bool closed = false;
-    std::string stream = m.ReadToEnd(&closed);
-    EXPECT_TRUE(closed);
-    ASSERT_EQ(0, m.Wait()) << m.Err();
     std::vector<LinkMessage> messages;
-    ASSERT_TRUE(SplitMessages(stream, messages));
+    ReadWholeRun(m, messages);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(1u + 2 * 10, messages.size()) << "the greeting and 10 reports";
     std::string sent;
     for (const LinkMessage& msg : messages) {
@@ -189,12 +196,9 @@ TEST(ManagerAccept, AManagerThatSentACommandAndClosedItsSendingSideIsKept) {
   ASSERT_TRUE(m.Send(Bytes({1})));
   m.CloseSending();
   ASSERT_EQ(0, kill(m.Pid(), SIGCONT));
-  bool closed = false;
-  std::string stream = m.ReadToEnd(&closed);
-  EXPECT_TRUE(closed);
-  ASSERT_EQ(0, m.Wait()) << m.Err();
   std::vector<LinkMessage> messages;
-  ASSERT_TRUE(SplitMessages(stream, messages));
+  ReadWholeRun(m, messages);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(2u + 2 * 10, messages.size()) << "the greeting, the ping's answer and 10 reports";
   EXPECT_EQ(LinkMessage::Hello, messages[1].kind) << "the ping is answered at the first poll";
   EXPECT_EQ(1, messages[1].code);

@@ -27,6 +27,18 @@ namespace {
 
 void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
+// A directory for a start-up stopped at its outputs: earlier results in
+// keep.csv, and FIFOs without a reader as fifo and t.txt (a trace -f t);
+// *before gets its names, which the start-up must leave as they are.
+std::string FifoStartUpDir(std::vector<std::string>* before) {
+  std::string dir = MakeTempDir();
+  Write(dir + "/keep.csv", "previous results\n");
+  EXPECT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
+  EXPECT_EQ(mkfifo((dir + "/t.txt").c_str(), 0644), 0);
+  *before = NamesIn(dir);
+  return dir;
+}
+
 bool Present(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // What a symbolic link in dir says, or "" when it is no link.
@@ -647,11 +659,8 @@ TEST(StopSignal, EndsAStartUpWaitingForAFifosReader) {
     std::string trace;
     for (const std::string& a : c.args) trace += a + " ";
     SCOPED_TRACE(trace);
-    std::string dir = MakeTempDir();
-    Write(dir + "/keep.csv", "previous results\n");
-    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
-    ASSERT_EQ(mkfifo((dir + "/t.txt").c_str(), 0644), 0);
-    std::vector<std::string> before = NamesIn(dir);
+    std::vector<std::string> before;
+    std::string dir = FifoStartUpDir(&before);
     Launch launch;
     launch.args = {"-N", "2"};
     launch.args.insert(launch.args.end(), c.args.begin(), c.args.end());
@@ -820,11 +829,8 @@ TEST(StopSignal, AnywhereInTheWaitForAFifosReaderEndsTheStartUp) {
       std::string trace = std::to_string(delay) + " us after: ";
       for (const std::string& a : output) trace += a + " ";
       SCOPED_TRACE(trace);
-      std::string dir = MakeTempDir();
-      Write(dir + "/keep.csv", "previous results\n");
-      ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
-      ASSERT_EQ(mkfifo((dir + "/t.txt").c_str(), 0644), 0);
-      std::vector<std::string> before = NamesIn(dir);
+      std::vector<std::string> before;
+      std::string dir = FifoStartUpDir(&before);
       pid_t pid = 0;
       Launch launch;
       launch.args = {"-N", "2"};
@@ -863,11 +869,8 @@ TEST(StopSignal, OnePendingAtExecEndsTheStartUp) {
     std::string trace;
     for (const std::string& a : args) trace += a + " ";
     SCOPED_TRACE(trace);
-    std::string dir = MakeTempDir();
-    Write(dir + "/keep.csv", "previous results\n");
-    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0644), 0);
-    ASSERT_EQ(mkfifo((dir + "/t.txt").c_str(), 0644), 0);
-    std::vector<std::string> before = NamesIn(dir);
+    std::vector<std::string> before;
+    std::string dir = FifoStartUpDir(&before);
     Launch launch;
     launch.args = args;
     launch.dir = dir;
