@@ -408,3 +408,49 @@ TEST(LinkSend, OneStopSignalEndsARunWithAManagerWithinMoments) {
                 static_cast<long long>(took));
   }
 }
+
+// A manager that has read quickly (so the system has grown the simulator's
+// send buffer), stops, and once the simulator waits in a send takes one
+// small piece more (room, but too little to wake a wait for room) loses the
+// link once the sends have waited the 60 s limit after that piece with
+// nothing more acknowledged: the process ends about 65 s after it (the
+// limit, then the closing drain's 5 s), not after the limit twice over, as
+// when the room that piece made counted as the start of a new limit after
+// the first one ran out. The run ends as a lost link does: its line,
+// status 0, the CSV complete.
+TEST(LinkSend, AManagerThatStopsTakingLosesTheLinkAfterTheLimitOnce) {
+  std::string dir = MakeTempDir();
+  // Reports of about 1.9 MB, without end until the link is lost.
+  ScriptedManager m({"-n", "20000", "-a", "out.csv"}, dir, "0", 280);
+  ASSERT_GT(m.WaitForPort(), 0);
+  ASSERT_TRUE(m.Connect());
+  long taken = 0;
+  while (taken < 20L * 1000 * 1000) {
+    long got = m.ReadSome(65536, 30000);
+    ASSERT_GT(got, 0) << "the link ended early";
+    taken += got;
+  }
+  // The manager's buffer fills and the simulator's sends wait: what it has
+  // not got acknowledged stops changing. (Were it still moving, the piece
+  // below would only come earlier in the sends; the bound holds either way.)
+  long before = -2;
+  for (int i = 0; i < 60; i++) {
+    SimulatorEnd end = SimulatorEndOf(m.Port());
+    if (end.unacked > 0 && end.unacked == before) break;
+    before = end.unacked;
+    usleep(500000);
+  }
+  ASSERT_GT(m.ReadSome(65536, 30000), 0);
+  const std::int64_t lastTaken = NowMs();
+  EXPECT_EQ(0, m.Wait()) << m.Err();
+  const std::int64_t held = NowMs() - lastTaken;
+  std::printf("[ measured ] a manager that stopped taking held the run %lld ms\n",
+              static_cast<long long>(held));
+  EXPECT_GE(held, 55000) << "the limit is 60 s of sends waiting";
+  EXPECT_LT(held, 100000) << "the limit ran more than once";
+  EXPECT_TRUE(Contains(m.Err(), kLostLink)) << m.Err();
+  CsvCounts csv = CountCsv(ReadFile(dir + "/out.csv"));
+  EXPECT_TRUE(csv.closed);
+  EXPECT_GT(csv.batches, 0);
+  EXPECT_EQ(12 * csv.batches, csv.observations);
+}
