@@ -109,21 +109,10 @@ void VarnexSocket::ResetSends() {
 
 int VarnexSocket::Send(const char* buffer, int n) {
   if (_sendFailure != SendFailure::None || _socket == -1) return -1;
-  platform::SendFailure why = platform::SendFailure::None;
+  SendFailure why = SendFailure::None;
   int r = platform::SocketSendAll(_socket, buffer, n, SendTimeoutMs, &_sendProgress, &why);
   if (r >= 0) return r;
-  switch (why) {
-    case platform::SendFailure::StopSignal:
-      _sendFailure = SendFailure::GivenUpForStop;
-      break;
-    case platform::SendFailure::TimedOut:
-      _sendFailure = SendFailure::TimedOut;
-      break;
-    case platform::SendFailure::None:
-    case platform::SendFailure::Failed:
-      _sendFailure = SendFailure::Failed;
-      break;
-  }
+  _sendFailure = why != SendFailure::None ? why : SendFailure::Failed;
   return -1;
 }
 

@@ -15,13 +15,8 @@ class VarnexSocket {
   // have failed.
   static const int SendTimeoutMs = 60000;
 
-  // Why the first failed send on the connection failed.
-  enum class SendFailure {
-    None,            // no send has failed
-    GivenUpForStop,  // it would have had to wait after a stop signal
-    TimedOut,        // the peer took nothing for SendTimeoutMs
-    Failed,          // the connection failed
-  };
+  // Why the first failed send on the connection failed (None: none has).
+  using SendFailure = platform::SendFailure;
 
   // With openFD, a new IPv4 stream socket; without, an empty object that
   // Accept fills.

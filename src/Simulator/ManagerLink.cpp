@@ -312,7 +312,7 @@ void SimulatorClass::LoseManagerLink() {
 void SimulatorClass::ManagerSendFailed(const VarnexSocket& ms) {
   // The socket keeps why its first send failed, for every later send too:
   // nothing here depends on errno having survived the calls in between.
-  if (ms.FirstSendFailure() == VarnexSocket::SendFailure::GivenUpForStop) {
+  if (ms.FirstSendFailure() == VarnexSocket::SendFailure::StopSignal) {
     // A manager that reads nothing does not hold a stopped run; the link
     // itself did not fail.
     ManagerSendGivenUpForStop = true;
