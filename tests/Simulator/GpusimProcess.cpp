@@ -63,6 +63,15 @@ char ProcessState(pid_t pid) {
   return end != std::string::npos && end + 2 < stat.size() ? stat[end + 2] : '\0';
 }
 
+bool StopProcess(pid_t pid) {
+  if (kill(pid, SIGSTOP) != 0) return false;
+  for (int i = 0; i < 30000; i++) {
+    if (ProcessState(pid) == 'T') return true;
+    usleep(1000);
+  }
+  return false;
+}
+
 std::string MakeTempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/gpusim-test-XXXXXX";

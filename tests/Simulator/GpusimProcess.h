@@ -52,4 +52,8 @@ CsvCounts CountCsv(const std::string& csv);
 // cannot be read.
 char ProcessState(pid_t pid);
 
+// Stops process pid (SIGSTOP) and waits, 30 s at most, until it shows as
+// stopped; false when it did not.
+bool StopProcess(pid_t pid);
+
 #endif

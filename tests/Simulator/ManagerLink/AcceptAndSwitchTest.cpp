@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -40,15 +38,6 @@ namespace {
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-bool Stopped(pid_t pid) { return ProcessState(pid) == 'T'; }
-
-// Stops the simulator (it then accepts nothing until continued).
-void Stop(pid_t pid) {
-  ASSERT_EQ(0, kill(pid, SIGSTOP));
-  for (int i = 0; i < 30000 && !Stopped(pid); i++) usleep(1000);
-  ASSERT_TRUE(Stopped(pid));
 }
 
 void SendAll(int fd, const std::string& bytes) {
@@ -155,7 +144,7 @@ TEST(ManagerAccept, StraysArePassedOverForTheManagerBehindThem) {
     std::string dir = MakeTempDir();
     ScriptedManager m({"-n", "2", "-N", "20", "-b", "out.bin"}, dir);
     ASSERT_GT(m.WaitForPort(), 0);
-    Stop(m.Pid());
+    ASSERT_TRUE(StopProcess(m.Pid()));
     int stray = ConnectToLoopback(m.Port());
     ASSERT_GE(stray, 0);
     SendAll(stray, c.bytes);
@@ -191,7 +180,7 @@ TEST(ManagerAccept, AManagerThatSentACommandAndClosedItsSendingSideIsKept) {
   std::string dir = MakeTempDir();
   ScriptedManager m({"-n", "2", "-N", "20", "-b", "out.bin"}, dir);
   ASSERT_GT(m.WaitForPort(), 0);
-  Stop(m.Pid());
+  ASSERT_TRUE(StopProcess(m.Pid()));
   ASSERT_TRUE(m.Connect());
   ASSERT_TRUE(m.Send(Bytes({1})));
   m.CloseSending();
@@ -219,7 +208,7 @@ TEST(ManagerSwitch, AStopSignalEndsTheWaitForTheSwitchText) {
     if (withCsv) args.insert(args.end(), {"-a", "out.csv"});
     ScriptedManager m(args, dir, "0", 60);
     ASSERT_GT(m.WaitForPort(), 0);
-    Stop(m.Pid());
+    ASSERT_TRUE(StopProcess(m.Pid()));
     ASSERT_TRUE(m.Connect());
     ASSERT_TRUE(m.Send(Bytes({3}) + "late"));
     ASSERT_EQ(0, kill(m.Pid(), SIGCONT));

@@ -265,6 +265,31 @@ SimulatorEnd SimulatorEndOf(int port) {
 
 constexpr int kFinWait1 = 4;
 
+// A manager that reads nothing and sends: a ping every half second, or a
+// flood of pings as fast as the link takes them. Each Step does a little of
+// it and pauses briefly.
+class SendingManager {
+ public:
+  SendingManager(ScriptedManager& m, bool flood) : _m(m), _flood(flood), _nextPing(NowMs()) {}
+  void Step() {
+    if (_flood) {
+      if (_m.SendNow(_pings) <= 0) usleep(1000);
+      return;
+    }
+    if (NowMs() >= _nextPing) {
+      _m.SendNow(Bytes({1}));
+      _nextPing += 500;
+    }
+    usleep(1000);
+  }
+
+ private:
+  ScriptedManager& _m;
+  const bool _flood;
+  std::int64_t _nextPing;
+  const std::string _pings = std::string(4096, '\1');
+};
+
 }  // namespace
 
 // A manager that takes nothing more once the run has finished, but pings
@@ -293,19 +318,8 @@ TEST(LinkSend, AFinishedRunIsNotHeldByAManagerThatSendsButReadsNothing) {
     }
     ASSERT_GT(end.unacked, 1) << "the simulator has bytes the manager has not taken";
     std::int64_t start = NowMs();
-    std::int64_t nextPing = start;
-    const std::string pings(4096, '\1');
-    while (!Ended(m.Pid()) && NowMs() - start < 30000) {
-      if (flood) {
-        if (m.SendNow(pings) <= 0) usleep(1000);
-        continue;
-      }
-      if (NowMs() >= nextPing) {
-        m.SendNow(Bytes({1}));
-        nextPing += 500;
-      }
-      usleep(5000);
-    }
+    SendingManager manager(m, flood);
+    while (!Ended(m.Pid()) && NowMs() - start < 30000) manager.Step();
     std::int64_t held = NowMs() - start;
     EXPECT_LT(held, 15000) << "what the manager sent held the finished run";
     EXPECT_EQ(0, m.Wait()) << m.Err();
@@ -340,29 +354,17 @@ TEST(LinkSend, OneStopSignalEndsARunWithAManagerWithinMoments) {
     // No -N: only the stop ends this run.
     ScriptedManager m({"-n", c.inASend ? "1000" : "300", "-a", "out.csv"}, dir, "0", 120);
     ASSERT_GT(m.WaitForPort(), 0);
-    std::int64_t nextPing = NowMs();
-    const std::string flood(4096, '\1');
-    auto manager = [&] {
-      if (c.flood) {
-        if (m.SendNow(flood) <= 0) usleep(1000);
-        return;
-      }
-      if (NowMs() >= nextPing) {
-        m.SendNow(Bytes({1}));
-        nextPing += 500;
-      }
-      usleep(1000);
-    };
+    SendingManager manager(m, c.flood);
     std::int64_t deadline = NowMs() + 30000;
     if (c.inASend) {
       ASSERT_TRUE(m.Connect());
       while (CountCsv(ReadFile(dir + "/out.csv")).observations == 0) {
         ASSERT_LT(NowMs(), deadline) << "no report was made";
-        manager();
+        manager.Step();
       }
       while (ProcessState(m.Pid()) != 'S') {
         ASSERT_LT(NowMs(), deadline) << "the simulator never waited in a send";
-        manager();
+        manager.Step();
       }
       ASSERT_EQ(0, kill(m.Pid(), SIGTERM));
     } else {
@@ -376,11 +378,7 @@ TEST(LinkSend, OneStopSignalEndsARunWithAManagerWithinMoments) {
         ASSERT_TRUE(m.ReadMessage(message));
         if (message.kind == LinkMessage::Data) reports++;
       }
-      ASSERT_EQ(0, kill(m.Pid(), SIGSTOP));
-      while (ProcessState(m.Pid()) != 'T') {
-        ASSERT_LT(NowMs(), deadline);
-        usleep(1000);
-      }
+      ASSERT_TRUE(StopProcess(m.Pid()));
       // Everything the simulator sent is read: its next report finds room.
       for (;;) {
         ASSERT_LT(NowMs(), deadline);
@@ -392,7 +390,7 @@ TEST(LinkSend, OneStopSignalEndsARunWithAManagerWithinMoments) {
       ASSERT_EQ(0, kill(m.Pid(), SIGCONT));
     }
     std::int64_t start = NowMs();
-    while (!Ended(m.Pid()) && NowMs() - start < 20000) manager();
+    while (!Ended(m.Pid()) && NowMs() - start < 20000) manager.Step();
     std::int64_t took = NowMs() - start;
     EXPECT_LT(took, 5000) << "about 1 s expected";
     EXPECT_EQ(128 + SIGTERM, m.Wait());

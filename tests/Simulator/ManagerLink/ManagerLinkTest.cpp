@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,50 +80,14 @@ void ExpectCompleteFiles(const std::string& dir, const std::string& csv, const s
 // A run of a hundred reports of 500 replications.
 const char* const kLongRun = "50000";
 
-// Whether process pid is stopped (state T).
-bool Stopped(pid_t pid) { return ProcessState(pid) == 'T'; }
-
 // Connects and sends `bytes` while the simulator is stopped: they wait in
 // the link before its first replication, so the first poll reads them
 // however slowly this process is scheduled.
 void ConnectAndSendBeforeTheRun(ScriptedManager& m, const std::string& bytes) {
-  ASSERT_EQ(0, kill(m.Pid(), SIGSTOP));
-  for (int i = 0; i < 30000 && !Stopped(m.Pid()); i++) usleep(1000);
-  ASSERT_TRUE(Stopped(m.Pid()));
+  ASSERT_TRUE(StopProcess(m.Pid()));
   ASSERT_TRUE(m.Connect());
   ASSERT_TRUE(m.Send(bytes));
   ASSERT_EQ(0, kill(m.Pid(), SIGCONT));
-}
-
-// Waits (30 s at most) until the simulator has read every byte sent to it
-// on the link: the manager's end has nothing unacknowledged (every byte
-// arrived), and the simulator's end, the one on the manager's port, has
-// nothing left to receive.
-bool ReadBySimulator(int port) {
-  char hexPort[8];
-  std::snprintf(hexPort, sizeof hexPort, "%04X", static_cast<unsigned>(port));
-  auto onPort = [&hexPort](const std::string& address) {
-    return address.size() > 5 && address.substr(address.size() - 5) == std::string(":") + hexPort;
-  };
-  for (int i = 0; i < 30000; i++) {
-    std::istringstream table(ReadFile("/proc/net/tcp"));
-    std::string line;
-    std::getline(table, line);  // the column names
-    bool sent = false;
-    bool read = false;
-    while (std::getline(table, line)) {
-      // sl local_address rem_address st tx_queue:rx_queue ...
-      std::istringstream fields(line);
-      std::string sl, local, remote, state, queues;
-      fields >> sl >> local >> remote >> state >> queues;
-      if (state != "01" || queues.size() != 17) continue;
-      if (onPort(remote) && queues.substr(0, 8) == "00000000") sent = true;
-      if (onPort(local) && queues.substr(9) == "00000000") read = true;
-    }
-    if (sent && read) return true;
-    usleep(1000);
-  }
-  return false;
 }
 
 // Stops the simulator once it has taken the link for the manager's (its
@@ -133,8 +96,7 @@ bool ReadBySimulator(int port) {
 // the simulator left running, when its first poll had come by then.
 bool StopBetweenTakingAndFirstPoll(ScriptedManager& m) {
   for (int i = 0; i < 30000; i++) {
-    if (kill(m.Pid(), SIGSTOP) != 0) return false;
-    for (int j = 0; j < 30000 && !Stopped(m.Pid()); j++) usleep(100);
+    if (!StopProcess(m.Pid())) return false;
     if (!ListeningOn(m.Port())) {
       if (UnreadOnPort(m.Port()) > 0) return true;
       kill(m.Pid(), SIGCONT);
@@ -302,7 +264,7 @@ TEST(ManagerLink, SwitchMakesANewBinaryFileWithANewLimitAndClosesTheLink) {
   // The terminator arrives in two pieces: the second is sent once the
   // simulator has read the first.
   ASSERT_TRUE(m.Send(Bytes({3}) + "sw.bin;6;"));
-  ASSERT_TRUE(ReadBySimulator(m.Port()));
+  ASSERT_TRUE(ReadBySimulatorOnPort(m.Port()));
   ASSERT_TRUE(m.Send(";"));
   bool closed = false;
   std::string stream = m.ReadToEnd(&closed);
@@ -779,8 +741,7 @@ TEST(ManagerLink, OnlyAClientThatIsGoneIsNotTakenForTheManager) {
     if (c.strayFirst) {
       // Connected and closed while the simulator is stopped: it accepts
       // a client already gone, however slowly this process runs.
-      ASSERT_EQ(0, kill(m.Pid(), SIGSTOP));
-      for (int i = 0; i < 30000 && !Stopped(m.Pid()); i++) usleep(1000);
+      ASSERT_TRUE(StopProcess(m.Pid()));
       int stray = ConnectToLoopback(m.Port());
       ASSERT_GE(stray, 0);
       close(stray);
