@@ -32,7 +32,7 @@ int CreateNewRegularFile(const char* name, int* fd) {
   return 0;
 }
 
-int OpenOutputFile(const char* name, int* fd, int* stopSignal) {
+int OpenOutputFile(const char* name, int* fd, int* stopSignal, OutputContents contents) {
   *fd = -1;
   *stopSignal = 0;
   // Held from each check through its open: a stop signal is let in only
@@ -44,7 +44,8 @@ int OpenOutputFile(const char* name, int* fd, int* stopSignal) {
       *stopSignal = sig;
       return EINTR;
     }
-    int made = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    const int truncate = contents == OutputContents::Truncate ? O_TRUNC : 0;
+    int made = ::open(name, O_WRONLY | O_CREAT | truncate | O_CLOEXEC | O_NONBLOCK, 0666);
     if (made >= 0) {
       if (int reason = MakeBlocking(made)) {
         ::close(made);

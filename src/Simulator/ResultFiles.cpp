@@ -5,6 +5,8 @@
 #include <iostream>
 #include <new>
 
+#include <unistd.h>
+
 #include "BaseClasses/StandardErrors.h"
 #include "Platform/FileOutStream.h"
 #include "Platform/NewFile.h"
@@ -169,10 +171,18 @@ struct StartUpFiles::Entry {
   Start start;
   Refusal refuse;
   StagedFile file;
+  // A file written in place, opened and not yet truncated; -1 otherwise.
+  int inPlaceFd = -1;
 };
 
+void (*StartUpFiles::AfterOpen)(const char* name) = nullptr;
+
 StartUpFiles::StartUpFiles() = default;
-StartUpFiles::~StartUpFiles() = default;
+
+StartUpFiles::~StartUpFiles() {
+  for (auto& e : _entries)
+    if (e->inPlaceFd >= 0) ::close(e->inPlaceFd);
+}
 
 void StartUpFiles::Add(const char* kind, const char* name, std::ios::openmode mode, Start start,
                        Refusal refuse) {
@@ -181,8 +191,18 @@ void StartUpFiles::Add(const char* kind, const char* name, std::ios::openmode mo
     refuse = [kind, shown](int reason) { ReportUncreatableResultFile(kind, shown.c_str(), reason); };
   }
   _entries.push_back(
-      std::unique_ptr<Entry>(new Entry{name, mode, std::move(start), std::move(refuse), {}}));
+      std::unique_ptr<Entry>(new Entry{name, mode, std::move(start), std::move(refuse), {}, -1}));
 }
+
+namespace {
+
+FileOutStream* StreamOn(int fd, std::ios::openmode mode) {
+  FileOutStream* stream = new (std::nothrow) FileOutStream(fd, mode | std::ios::out);
+  if (stream == nullptr) MemoryAllocationError();
+  return stream;
+}
+
+}  // namespace
 
 void StartUpFiles::Open() {
   // On any refusal below the process ends; the temporary files go with it.
@@ -195,29 +215,54 @@ void StartUpFiles::Open() {
   for (StagedFile::Way way : {StagedFile::Staged, StagedFile::Late, StagedFile::InPlace}) {
     for (auto& e : _entries) {
       if (e->file.GetWay() != way) continue;
+      // A file written in place keeps its contents until Publish: opening
+      // it here only makes sure it can be written.
+      const bool inPlace = way == StagedFile::InPlace;
       int fd = -1;
       int stop = 0;
-      int reason = OpenOutputFile(e->file.OpenPath(), &fd, &stop);
+      int reason = OpenOutputFile(e->file.OpenPath(), &fd, &stop,
+                                  inPlace ? OutputContents::Keep : OutputContents::Truncate);
       if (stop != 0) std::exit(128 + stop);
       if (reason != 0) {
         e->refuse(reason);
         std::exit(1);
       }
-      FileOutStream* stream = new (std::nothrow) FileOutStream(fd, e->mode | std::ios::out);
-      if (stream == nullptr) MemoryAllocationError();
-      if (!e->start(stream)) std::exit(1);
+      if (inPlace) e->inPlaceFd = fd;
+      if (AfterOpen != nullptr) AfterOpen(e->name.c_str());
+      if (!inPlace && !e->start(StreamOn(fd, e->mode))) std::exit(1);
     }
   }
 }
 
 void StartUpFiles::Publish() {
+  {
+    // A stop signal that came before, handled or held back, ends the
+    // start-up here with every file as it was: no file written in place
+    // has changed yet, and no file is renamed (the temporary files go at
+    // exit). Held across the truncations too, so that none comes between
+    // the look and them.
+    StopSignalsHeld held;
+    if (int sig = held.ReceivedOrPending()) std::exit(128 + sig);
+    for (auto& e : _entries) {
+      if (e->inPlaceFd < 0 || ::ftruncate(e->inPlaceFd, 0) == 0) continue;
+      e->refuse(errno);
+      std::exit(1);
+    }
+  }
+  // The headers of the files written in place are written with the stop
+  // signals let in, so a second one still ends the process at once; a
+  // first one from here on ends the run before its first firing, with
+  // every file complete.
+  for (auto& e : _entries) {
+    if (e->inPlaceFd < 0) continue;
+    int fd = e->inPlaceFd;
+    e->inPlaceFd = -1;
+    if (!e->start(StreamOn(fd, e->mode))) std::exit(1);
+  }
   // The files take their names all or none: a stop signal that comes
   // during the renames waits until they are done (a second one would
-  // otherwise end the process between two of them), and one that came
-  // before, handled or held back, ends the start-up with no file renamed
-  // (the temporary files go at exit).
+  // otherwise end the process between two of them).
   StopSignalsHeld held;
-  if (int sig = held.ReceivedOrPending()) std::exit(128 + sig);
   for (auto& e : _entries) {
     int reason = e->file.Publish();
     if (reason == 0) continue;

@@ -30,10 +30,10 @@ extern const char* const VarnexVersionText;
 // written under temporary names beside their own and take their names in
 // Publish; devices and pipes are opened after them, and files that must be
 // written in place (other hard links, another owner) after those. Each file
-// is opened once, here, and comes with the operation that takes its stream
-// and writes its header; between Open and Publish the caller may write
-// further headers (a header that fails there ends the process before
-// Publish, like any other refusal).
+// is opened once, in Open, and comes with the operation that takes its
+// stream and writes its header: in Open for the first two kinds, in Publish
+// for a file written in place, which nothing truncates or writes before the
+// last point where a stop signal can still end the start-up.
 class StartUpFiles {
  public:
   // Takes the file's stream, just opened (it passes to the caller's care),
@@ -60,8 +60,15 @@ class StartUpFiles {
   // the process the same way but with status 128 + its number and no
   // message.
   void Open();
-  // Every file takes its name.
+  // The last point where a stop signal ends the start-up (as in Open, and
+  // no file written in place has changed); then each file written in place
+  // is truncated and gets its header, and every file takes its name. A
+  // failed truncation or header ends the process with status 1 and no file
+  // renamed. A stop signal that comes after that point is left to the run.
   void Publish();
+
+  // For tests: called with each file's name right after its open in Open.
+  static void (*AfterOpen)(const char* name);
 
  private:
   struct Entry;

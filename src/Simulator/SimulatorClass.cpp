@@ -127,7 +127,8 @@ void ReportUnwrittenTraceFile(const std::string& name) {
 // replication (the reason is already on standard error), and so does one
 // whose header cannot be written (a full device; a pipe, where the binary
 // header cannot be rewritten). The trace files' sinks are made here, the
-// text sink before the XML sink, each writing its header as it is opened.
+// text sink before the XML sink, each writing its header as its file is
+// started.
 void SimulatorClass::OpenOutputFiles() {
   StartUpFiles files;
   bool traceFiles = TraceFilename != nullptr && (EnableVarnexTrace || EnableXMLTrace);
@@ -163,10 +164,11 @@ void SimulatorClass::OpenOutputFiles() {
   }
   AddResultFiles(*this, files);
   files.Open();
+  files.Publish();
+  // A trace file written in place gets its sink in Publish.
   if (text != nullptr) trace->AddTraceFile(traceVarnex = text);
   if (xml != nullptr) trace->AddTraceFile(traceXML = xml);
   if (traceFiles) trace->addPVModel(TheModel);
-  files.Publish();
 }
 
 SimulatorClass::SimulatorClass(int argc, char** argv) {

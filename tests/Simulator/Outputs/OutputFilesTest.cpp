@@ -813,6 +813,31 @@ TEST(EarlierTraces, StayUnlessTheRunStarts) {
   }
 }
 
+// A file written in place (one with another hard link) gets the whole run,
+// header to closing line, byte for byte what a fresh file of that name
+// gets, and its other name shows it too: the result files and both traces.
+TEST(InPlaceFiles, GetTheWholeRunAsNewFilesDo) {
+  const std::vector<std::string> names = {"k.csv", "k.bin", "tr.txt", "tr.xml"};
+  const std::vector<std::string> args = {"-N", "3", "-n", "2", "-m", "-x", "-f", "tr",
+                                         "-a", "k.csv", "-b", "k.bin"};
+  std::string fresh = MakeTempDir();
+  GpusimResult expected = RunGpusim(args, fresh);
+  ASSERT_EQ(expected.status, 0) << expected.err;
+  std::string dir = MakeTempDir();
+  for (const std::string& name : names) {
+    Write(dir + "/" + name, "earlier contents, longer than nothing\n");
+    ASSERT_EQ(link((dir + "/" + name).c_str(), (dir + "/" + name + ".2").c_str()), 0);
+  }
+  GpusimResult r = RunGpusim(args, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const std::string& name : names) {
+    std::string whole = ReadFile(fresh + "/" + name);
+    ASSERT_GT(whole.size(), 100u) << name;
+    EXPECT_TRUE(ReadFile(dir + "/" + name) == whole) << name;
+    EXPECT_TRUE(ReadFile(dir + "/" + name + ".2") == whole) << name;
+  }
+}
+
 // One SIGTERM at any moment of a start-up's wait for a FIFO's reader ends
 // the start-up (status 143, nothing on standard error, nothing made, earlier
 // files untouched): the wait is entered (the process sleeps), then the signal

@@ -2,7 +2,11 @@
 // model's study: the variables of the run's kind, the actions' reactivation
 // flags, the generator that -r chooses and its one seeding.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -12,6 +16,9 @@
 #include "BaseClasses/DistributionDefinition.h"
 #include "Performance_Variables/PVModel.h"
 #include "Performance_Variables/PerformanceVariableNode.h"
+#include "Platform/StopSignals.h"
+#include "Simulator/GpusimProcess.h"
+#include "Simulator/ResultFiles.h"
 #include "Simulator/MersenneTwister.h"
 #include "Simulator/Run/RunHarness.h"
 #include "Simulator/Run/RunModel.h"
@@ -104,5 +111,66 @@ TEST(StartUp, GeneratorChosenThenSeededOnce) {
     fresh->srnd(c.seed);
     EXPECT_EQ(Draws(*rng), Draws(*fresh));
     sim.reset();
+  }
+}
+
+namespace {
+
+// The output whose open raises a stop signal (see RaiseStopAtItsOpen).
+std::string StopAtOpenOf;
+
+void RaiseStopAtItsOpen(const char* name) {
+  if (StopAtOpenOf == name) raise(SIGTERM);
+}
+
+}  // namespace
+
+// A file written in place (here: one with another hard link) loses nothing
+// to a stop signal that comes while the start-up opens its outputs: right
+// after its own open, or at the open of a second such file after it. Every
+// output keeps its old contents byte for byte, under both names, no
+// temporary file is left, and the status is 128 + the signal.
+TEST(StartUpDeathTest, AStopAtTheOpensLeavesFilesWrittenInPlaceAsTheyWere) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* stopAt;
+  } cases[] = {
+      {"-a in place, stop at its open", {"-a", "k.csv", "-b", "s.bin"}, "k.csv"},
+      {"-a and -b in place, stop at the second", {"-a", "k.csv", "-b", "k.bin"}, "k.bin"},
+      {"the trace file in place", {"-m", "-f", "t", "-a", "s.csv"}, "t.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = MakeTempDir();
+    // k.* and t.txt have a second name (written in place); s.* do not.
+    const std::vector<std::string> earlier = {"k.csv", "k.bin", "t.txt", "s.csv", "s.bin"};
+    for (const std::string& name : earlier) {
+      std::ofstream(dir + "/" + name) << "earlier " << name << "\n";
+      if (name[0] != 's') {
+        ASSERT_EQ(link((dir + "/" + name).c_str(), (dir + "/" + name + ".2").c_str()), 0);
+      }
+    }
+    std::vector<std::string> before = NamesIn(dir);
+    std::vector<std::string> args = {"-N", "2"};
+    for (const std::string& a : c.args)
+      args.push_back(a[0] == '-' ? a : dir + "/" + a);
+    StopAtOpenOf = dir + "/" + c.stopAt;
+    auto run = [&args]() {
+      InstallStopSignalHandlers();
+      StartUpFiles::AfterOpen = RaiseStopAtItsOpen;
+      std::unique_ptr<SimulatorClass> sim = MakeSimulator(args);
+      std::exit(0);  // the start-up went on: not expected
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(128 + SIGTERM), "");
+    EXPECT_EQ(NamesIn(dir), before);
+    for (const std::string& name : earlier) {
+      EXPECT_EQ(ReadFile(dir + "/" + name), "earlier " + name + "\n") << name;
+      if (name[0] != 's') {
+        EXPECT_EQ(ReadFile(dir + "/" + name + ".2"), "earlier " + name + "\n");
+      }
+    }
+    for (const std::string& name : NamesIn(dir)) std::remove((dir + "/" + name).c_str());
+    rmdir(dir.c_str());
   }
 }
