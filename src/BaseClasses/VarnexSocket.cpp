@@ -76,10 +76,11 @@ bool VarnexSocket::Listen(int queueSize) {
 
 bool VarnexSocket::Select(int millisec_timeout) {
   _lastCallFailed = false;
-  // A stop signal ends the wait (for a manager's connection or command) at
-  // once; the run then stops before its next firing.
-  int r = platform::SocketWaitReadable(_socket, millisec_timeout, true);
+  // A stop signal ends the wait (for a manager's connection) at once; the
+  // caller looks for it and the run stops before its next firing.
+  int r = platform::SocketWaitReadableUnlessStopped(_socket, millisec_timeout);
   if (r > 0) return true;
+  if (r < 0 && errno == EINTR) return false;
   if (r < 0) {
     int err = errno;
     _lastCallFailed = true;
@@ -135,27 +136,36 @@ int VarnexSocket::RecvBlock(char* buffer, int n) {
 
 int VarnexSocket::RecvBlock(char* buffer, int buflen, const char* endstr, int timeout_ms) {
   _lastCallFailed = false;
-  _lastCallTimedOut = false;
   int total = 0;
   buffer[0] = '\0';
-  int endlen = static_cast<int>(std::strlen(endstr));
-  std::int64_t deadline = platform::MonotonicMs() + (timeout_ms > 0 ? timeout_ms : 0);
-  while (total < buflen) {
+  const int endlen = static_cast<int>(std::strlen(endstr));
+  const std::int64_t deadline = platform::MonotonicMs() + (timeout_ms > 0 ? timeout_ms : 0);
+  for (;;) {
+    if (total >= endlen && std::memcmp(buffer + total - endlen, endstr, endlen) == 0) {
+      _lastRecvEnd = RecvTerminated;
+      break;
+    }
+    if (total >= buflen) {
+      _lastRecvEnd = RecvFull;
+      break;
+    }
+    int wait = -1;
     if (timeout_ms >= 0) {
       std::int64_t left = deadline - platform::MonotonicMs();
-      int ready = left > 0 ? platform::SocketWaitReadable(_socket, static_cast<int>(left)) : 0;
-      if (ready <= 0) {
-        _lastCallFailed = true;
-        _lastCallTimedOut = ready == 0;
-        break;
-      }
+      wait = left > 0 ? static_cast<int>(left) : 0;
     }
-    int r = platform::SocketRecv(_socket, buffer + total, 1);
-    if (r < 0) _lastCallFailed = true;
-    if (r <= 0) break;
-    total += r;
+    ByteResult r = RecvByteUnlessStopped(buffer + total, wait);
+    if (r == ByteReceived) {
+      buffer[++total] = '\0';
+      continue;
+    }
     buffer[total] = '\0';
-    if (total >= endlen && std::memcmp(buffer + total - endlen, endstr, endlen) == 0) break;
+    _lastRecvEnd = r == ByteTimeUp        ? RecvTimeUp
+                   : r == ByteStopped     ? RecvStopped
+                   : r == BytePeerClosed  ? RecvPeerClosed
+                                          : RecvFailed;
+    _lastCallFailed = _lastRecvEnd == RecvFailed;
+    break;
   }
   return total;
 }

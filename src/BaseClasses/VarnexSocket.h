@@ -31,6 +31,9 @@ class VarnexSocket {
   bool Bind(int port, bool reportFailure = true);
   bool Listen(int queueSize);
   // True only when the socket is readable within the time (0: a pure poll).
+  // A stop signal ends the wait at once, wherever it lands, as a wait whose
+  // time is up (no error); one that came before the call ends it too, unless
+  // something has arrived already.
   bool Select(int millisec_timeout);
   // Accepts one pending connection into ret; on failure ret holds none.
   bool Accept(VarnexSocket& ret);
@@ -46,10 +49,14 @@ class VarnexSocket {
   int RecvBlock(char* buffer, int n);
   // Receives, one byte at a time so that nothing after the terminator is
   // taken, until the text ends with endstr, buflen bytes have arrived, the
-  // peer closes, a receive fails or timeout_ms (-1: no limit) has passed.
+  // peer closes, a receive fails, timeout_ms (-1: no limit) has passed or a
+  // stop signal comes (also one that came before) while more is awaited; a
+  // byte that has arrived is taken also at the deadline and after a stop.
   // buffer has room for buflen + 1 bytes and is NUL-terminated. Returns the
-  // bytes received.
+  // bytes received; LastRecvEnd says which of these ended it.
   int RecvBlock(char* buffer, int buflen, const char* endstr, int timeout_ms = -1);
+  enum RecvEnd { RecvTerminated, RecvFull, RecvTimeUp, RecvStopped, RecvPeerClosed, RecvFailed };
+  RecvEnd LastRecvEnd() const { return _lastRecvEnd; }
   // Shuts down and closes the socket; harmless without one.
   void Close();
   // Closes a connection without costing the peer what it has still to
@@ -70,21 +77,13 @@ class VarnexSocket {
   // The connection's round-trip time as the system measures it, in
   // microseconds; 0 when unknown.
   unsigned RoundTripUs() const;
-  // Receives one byte, waiting up to timeoutMs for it; a stop signal ends
-  // the wait, also one that came before (a byte already there is still
-  // taken).
-  enum ByteResult { ByteReceived, ByteTimeUp, ByteStopped, BytePeerClosed, ByteFailed };
-  ByteResult RecvByteUnlessStopped(char* byte, int timeoutMs);
   bool Connect(const char* hostname, int port);
   const char* GetErrorString() const { return ErrorString; }
 
   // Whether the latest Select or RecvBlock of this object failed (as
-  // opposed to timing out or finding the connection closed); the error
-  // text may stem from an earlier call.
+  // opposed to timing out, being ended by a stop signal or finding the
+  // connection closed); the error text may stem from an earlier call.
   bool LastCallFailed() const { return _lastCallFailed; }
-  // Whether the latest RecvBlock with a terminator ended because its time
-  // was up.
-  bool LastCallTimedOut() const { return _lastCallTimedOut; }
   bool LinkDead() const { return _sendFailure != SendFailure::None; }
   SendFailure FirstSendFailure() const { return _sendFailure; }
   bool HoldsSocket() const { return _socket != -1; }
@@ -97,13 +96,18 @@ class VarnexSocket {
 
  private:
   void Fail(const char* text);
+  // Receives one byte, waiting up to timeoutMs (-1: no limit) for it; a
+  // stop signal ends the wait, also one that came before (a byte already
+  // there is still taken).
+  enum ByteResult { ByteReceived, ByteTimeUp, ByteStopped, BytePeerClosed, ByteFailed };
+  ByteResult RecvByteUnlessStopped(char* byte, int timeoutMs);
   // A new connection starts with no send failed and no time waited.
   void ResetSends();
 
   int _socket = -1;
   const char* ErrorString = nullptr;
   bool _lastCallFailed = false;
-  bool _lastCallTimedOut = false;
+  RecvEnd _lastRecvEnd = RecvTerminated;
   SendFailure _sendFailure = SendFailure::None;
   platform::SendProgress _sendProgress;
 };

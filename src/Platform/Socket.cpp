@@ -50,28 +50,6 @@ int SocketLocalPort(int fd) {
 
 int SocketListen(int fd, int backlog) { return ::listen(fd, backlog); }
 
-int SocketWaitReadable(int fd, int timeoutMs, bool endOnStopSignal) {
-  std::int64_t deadline = MonotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
-  for (;;) {
-    std::int64_t left = deadline - MonotonicMs();
-    if (left < 0) left = 0;
-    pollfd p;
-    p.fd = fd;
-    p.events = POLLIN;
-    p.revents = 0;
-    int r = ::poll(&p, 1, static_cast<int>(left));
-    if (r < 0 && errno == EINTR && endOnStopSignal && StopSignalReceived() != 0) return 0;
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r == 0) return 0;
-    if (p.revents & POLLNVAL) {
-      errno = EBADF;
-      return -1;
-    }
-    return 1;  // data, a pending connection, the peer's end or an error to read
-  }
-}
-
 int SocketAccept(int fd) {
   for (;;) {
     sockaddr_in peer;
@@ -99,6 +77,41 @@ int Unacknowledged(int fd) {
   return ::ioctl(fd, SIOCOUTQ, &n) == 0 ? n : -1;
 }
 
+// One wait of a send that found no room, up to SendLookMs: acknowledgements
+// wake no poll for room. Returns None when the send may try again, else why
+// it fails (with the wait's errno in *failureErrno for Failed).
+SendFailure WaitForThePeerToTake(int fd, int timeoutMs, SendProgress& seen, int* failureErrno) {
+  // Only the peer taking bytes is progress: room alone may come from a
+  // send buffer the system enlarged while the peer took nothing.
+  int unacked = Unacknowledged(fd);
+  if (unacked >= 0 && seen.unacked >= 0 && unacked < seen.unacked) seen.waitedMs = 0;
+  seen.unacked = unacked;
+  // A stop signal gives the send up rather than wait for a peer that reads
+  // nothing: it is looked for with the signals held back, and the wait lets
+  // them in, so one that comes in between still ends it.
+  StopSignalsHeld held;
+  if (held.ReceivedOrPending() != 0) return SendFailure::StopSignal;
+  std::int64_t left = timeoutMs - seen.waitedMs;
+  if (left <= 0) return SendFailure::TimedOut;
+  if (left > SendLookMs) left = SendLookMs;
+  pollfd p;
+  p.fd = fd;
+  p.events = POLLOUT;
+  p.revents = 0;
+  timespec wait;
+  wait.tv_sec = static_cast<time_t>(left / 1000);
+  wait.tv_nsec = static_cast<long>(left % 1000) * 1000000;
+  const std::int64_t waitStart = MonotonicMs();
+  int w = ::ppoll(&p, 1, &wait, &held.Before());
+  int waitErrno = errno;
+  seen.waitedMs += MonotonicMs() - waitStart;
+  if (w < 0 && waitErrno != EINTR) {
+    *failureErrno = waitErrno;
+    return SendFailure::Failed;
+  }
+  return SendFailure::None;
+}
+
 }  // namespace
 
 int SocketSendAll(int fd, const char* bytes, int n, int timeoutMs, SendProgress* progress,
@@ -123,42 +136,9 @@ int SocketSendAll(int fd, const char* bytes, int n, int timeoutMs, SendProgress*
     }
     if (r < 0 && errno == EINTR) continue;
     if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // Only the peer taking bytes is progress: room alone may come from a
-      // send buffer the system enlarged while the peer took nothing.
-      int unacked = Unacknowledged(fd);
-      if (unacked >= 0 && seen.unacked >= 0 && unacked < seen.unacked) seen.waitedMs = 0;
-      seen.unacked = unacked;
-      // A stop signal gives the send up rather than wait for a peer that
-      // reads nothing: it is looked for with the signals held back, and
-      // the wait lets them in, so one that comes in between still ends it.
-      StopSignalsHeld held;
-      if (held.ReceivedOrPending() != 0) {
-        failure = SendFailure::StopSignal;
-        break;
-      }
-      std::int64_t left = timeoutMs - seen.waitedMs;
-      if (left <= 0) {
-        failure = SendFailure::TimedOut;
-        break;
-      }
-      if (left > SendLookMs) left = SendLookMs;
-      pollfd p;
-      p.fd = fd;
-      p.events = POLLOUT;
-      p.revents = 0;
-      timespec wait;
-      wait.tv_sec = static_cast<time_t>(left / 1000);
-      wait.tv_nsec = static_cast<long>(left % 1000) * 1000000;
-      const std::int64_t waitStart = MonotonicMs();
-      int w = ::ppoll(&p, 1, &wait, &held.Before());
-      int waitErrno = errno;
-      seen.waitedMs += MonotonicMs() - waitStart;
-      if (w < 0 && waitErrno != EINTR) {
-        failure = SendFailure::Failed;
-        failureErrno = waitErrno;
-        break;
-      }
-      continue;
+      failure = WaitForThePeerToTake(fd, timeoutMs, seen, &failureErrno);
+      if (failure == SendFailure::None) continue;
+      break;
     }
     failure = SendFailure::Failed;
     failureErrno = r == 0 ? EPIPE : errno;
@@ -246,7 +226,8 @@ bool SocketGoneWithin(int fd, int timeoutMs) {
 }
 
 int SocketWaitReadableUnlessStopped(int fd, int timeoutMs) {
-  const std::int64_t deadline = MonotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
+  const bool limited = timeoutMs >= 0;
+  const std::int64_t deadline = MonotonicMs() + (limited ? timeoutMs : 0);
   for (;;) {
     pollfd p;
     p.fd = fd;
@@ -258,7 +239,7 @@ int SocketWaitReadableUnlessStopped(int fd, int timeoutMs) {
     if (r < 0) return -1;
     if (r == 0) {
       std::int64_t left = deadline - MonotonicMs();
-      if (left <= 0) return 0;
+      if (limited && left <= 0) return 0;
       // The stop signals are held back while they are looked for, and the
       // wait lets them in: one that comes in between still ends it.
       StopSignalsHeld held;
@@ -269,7 +250,7 @@ int SocketWaitReadableUnlessStopped(int fd, int timeoutMs) {
       timespec wait;
       wait.tv_sec = static_cast<time_t>(left / 1000);
       wait.tv_nsec = static_cast<long>(left % 1000) * 1000000;
-      r = ::ppoll(&p, 1, &wait, &held.Before());
+      r = ::ppoll(&p, 1, limited ? &wait : nullptr, &held.Before());
       if (r < 0 && errno == EINTR) continue;  // looked at again above
       if (r < 0) return -1;
       if (r == 0) continue;
@@ -278,7 +259,7 @@ int SocketWaitReadableUnlessStopped(int fd, int timeoutMs) {
       errno = EBADF;
       return -1;
     }
-    return 1;  // data, the peer's end or an error to read
+    return 1;  // data, a pending connection, the peer's end or an error to read
   }
 }
 

@@ -22,12 +22,6 @@ int SocketBind(int fd, std::uint16_t port);
 // The local port a bound socket holds, or -1.
 int SocketLocalPort(int fd);
 int SocketListen(int fd, int backlog);
-// Waits up to timeoutMs (0: a pure poll) until the socket is readable (a
-// listening socket: a connection is pending; a connection: data or its end).
-// 1 readable, 0 time up, -1 failure. A wait cut short by a signal goes on
-// for the time left, unless endOnStopSignal and the signal was a stop
-// signal (StopSignals.h): then it ends as if the time were up.
-int SocketWaitReadable(int fd, int timeoutMs, bool endOnStopSignal = false);
 // Accepts one pending connection; the peer's address is dropped.
 int SocketAccept(int fd);
 // Why a send failed.
@@ -77,11 +71,12 @@ int SocketFirstSignWithin(int fd, int timeoutMs, unsigned char* firstByte);
 // whatever waits to be read (the end of the peer's sending side alone is
 // none).
 bool SocketGoneWithin(int fd, int timeoutMs);
-// Waits up to timeoutMs (0: a pure poll) until the socket is readable, as
-// SocketWaitReadable does, except that a stop signal (StopSignals.h) ends
-// any wait: one received before the call as well as one that arrives
-// during it. What has arrived already is readable all the same. 1
-// readable, 0 time up, -1 failure, and -1 with errno EINTR for a stop.
+// Waits up to timeoutMs (0: a pure poll; -1: no limit) until the socket is
+// readable (a listening socket: a connection is pending; a connection: data
+// or its end), or a stop signal (StopSignals.h) comes: one received before
+// the call as well as one that arrives during it, wherever it lands. What
+// has arrived already is readable all the same. 1 readable, 0 time up, -1
+// failure, and -1 with errno EINTR for a stop.
 int SocketWaitReadableUnlessStopped(int fd, int timeoutMs);
 // Ends this side's sending (the peer reads the end after every byte sent)
 // and reads and discards what the peer sends, so that closing the socket

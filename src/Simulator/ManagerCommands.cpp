@@ -10,38 +10,29 @@
 
 namespace {
 
-// Reads the switch text into out.text one byte at a time, so that nothing
-// after its ";;" is taken, until it ends in ";;", fills the buffer, or the
-// link ends or fails, its time is up or a stop signal comes while more is
-// awaited; out.textEnd says which of the last four. Returns the bytes
-// received.
+// Reads the switch text into out.text, nothing after its ";;", until it
+// ends in ";;", fills the buffer, or the link ends or fails, its time is up
+// or a stop signal comes while more is awaited; out.textEnd says which of
+// the last four. Returns the bytes received.
 int ReadSwitchText(VarnexSocket& ms, ManagerCommand& out) {
-  const std::int64_t deadline = platform::MonotonicMs() + SwitchTextTimeoutMs;
-  int n = 0;
-  out.text[0] = '\0';
-  for (;;) {
-    if (n >= 2 && out.text[n - 2] == ';' && out.text[n - 1] == ';') break;
-    if (n >= SwitchTextCapacity) {
+  int n = ms.RecvBlock(out.text, SwitchTextCapacity, ";;", SwitchTextTimeoutMs);
+  switch (ms.LastRecvEnd()) {
+    case VarnexSocket::RecvTerminated:  // complete: textEnd is not looked at
+    case VarnexSocket::RecvFull:
       out.textEnd = ManagerCommand::TextFull;
       break;
-    }
-    std::int64_t left = deadline - platform::MonotonicMs();
-    VarnexSocket::ByteResult r =
-        ms.RecvByteUnlessStopped(out.text + n, left > 0 ? static_cast<int>(left) : 0);
-    if (r == VarnexSocket::ByteReceived) {
-      out.text[++n] = '\0';
-      continue;
-    }
-    out.text[n] = '\0';
-    if (r == VarnexSocket::ByteTimeUp)
+    case VarnexSocket::RecvTimeUp:
       out.textEnd = ManagerCommand::TextTimeUp;
-    else if (r == VarnexSocket::ByteStopped)
+      break;
+    case VarnexSocket::RecvStopped:
       out.textEnd = ManagerCommand::TextStopped;
-    else if (r == VarnexSocket::BytePeerClosed)
+      break;
+    case VarnexSocket::RecvPeerClosed:
       out.textEnd = ManagerCommand::TextLinkClosed;
-    else
+      break;
+    case VarnexSocket::RecvFailed:
       out.textEnd = ManagerCommand::TextLinkFailed;
-    break;
+      break;
   }
   out.length = n;
   return n;

@@ -111,6 +111,9 @@ VarnexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout_ms) {
       if (left < wait) wait = static_cast<int>(left);
     }
     const std::int64_t pollEnd = platform::MonotonicMs() + wait;
+    if (BeforeAcceptWait != nullptr) BeforeAcceptWait();
+    // A stop signal ends the wait wherever it lands, also between the look
+    // above and the wait.
     if (!ConnectionSocket->Select(wait)) {
       if (ConnectionSocket->LastCallFailed()) {
         waitFailed = true;  // said on standard error
@@ -118,6 +121,9 @@ VarnexSocket* SimulatorClass::WaitForSimMgrConnection(int timeout_ms) {
       }
       continue;
     }
+    // A stop that came with a connection pending does not first cost a
+    // greeting and the stray grace.
+    if (StopSignalReceived() != 0) break;
     if (!ConnectionSocket->Accept(*manager)) {
       // The connection stays pending (no descriptor left, say): the failed
       // poll takes its full time, so the wait does not spin on it writing
@@ -265,6 +271,7 @@ void SimulatorClass::ReportSwitchWithoutFile(const ManagerCommand& command) {
 }
 
 void (*SimulatorClass::AfterSwitchFileCreated)(const char* name) = nullptr;
+void (*SimulatorClass::BeforeAcceptWait)() = nullptr;
 
 void SimulatorClass::SwitchToBinaryFile(const char* name, int limit) {
   // The new limit holds whether or not the file can be made.
@@ -292,7 +299,7 @@ void SimulatorClass::SwitchToBinaryFile(const char* name, int limit) {
   if (AfterSwitchFileCreated != nullptr) AfterSwitchFileCreated(name);
   // Its header shows the run's total so far.
   BinFileBatches = BatchRuns;
-  FileBin = CreateBinFile(name, fd);
+  FileBin = CreateBinFile(fd);
   if (FileBin != nullptr && FileBin->fail()) {
     ReportUnwrittenFile("binary", name);
     delete FileBin;

@@ -109,7 +109,7 @@ int SimulatorClass::OutputDataBinary(VarnexSocket* ms, std::ostream* ostr, DataP
       BinFileBatches = dp->GetBatches();
       UpdateBinFileHeader(*FileBin);
     }
-    if (FileBin->fail() && SimControl == 0) SimControl = 1;
+    if (FileBin->fail()) FinishRun();
   }
   // The CPU-time message went before it: a report is on the link in full.
   if (ms != nullptr && !sink.failed) ReportsSentToManager++;

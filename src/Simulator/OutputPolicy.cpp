@@ -28,8 +28,7 @@ int SimulatorClass::OutputThreadFunc() { return OutputPassOf(*this); }
 
 void SimulatorClass::WriteReportsAtStop(bool observationsPending,
                                         const std::function<void()>& report) {
-  // Finishing never undoes a stop by the manager: that run writes nothing more.
-  if (SimControl == 0) SimControl = 1;
+  FinishRun();
   if (observationsPending)
     report();
   else

@@ -136,7 +136,7 @@ void SimulatorClass::OutputDataCSV(std::ostream& ostr, DataPacket* dp, DataPacke
   if (dp != nullptr) WriteAsciiObservations(ostr, *dp, dpsqr);
   // A file that stopped taking data finishes the run: what is queued is
   // still written to the other outputs, then the run ends.
-  if (ostr.fail() && SimControl == 0) SimControl = 1;
+  if (ostr.fail()) FinishRun();
 }
 
 void SimulatorClass::CloseAsciiFile(FileOutStream& ostr) {
@@ -149,7 +149,7 @@ std::string SimulatorClass::CreateBinFileHeader(int version) {
                             to_string(RandomNumberGenerator), BinFileBatches);
 }
 
-FileOutStream* SimulatorClass::CreateBinFile(const char*, int fd) {
+FileOutStream* SimulatorClass::CreateBinFile(int fd) {
   FileOutStream* file = new (std::nothrow) FileOutStream(fd, std::ios::out | std::ios::binary);
   if (file == nullptr) MemoryAllocationError();
   RewriteBinFileHeader(*file, CreateBinFileHeader(BinFileVersion));

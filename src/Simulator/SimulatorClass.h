@@ -126,6 +126,12 @@ class SimulatorClass {
   // one more report, which `report` queues; without any, the held reports go
   // out alone, with no empty record after them.
   void WriteReportsAtStop(bool observationsPending, const std::function<void()>& report);
+  // The run finishes (SimControl 1) unless it is stopped already: finishing
+  // never undoes a stop (by the manager, a lost link), after which the run
+  // writes nothing more.
+  void FinishRun() {
+    if (SimControl == 0) SimControl = 1;
+  }
   // Start-up of a steady-state run: ends the process with status 1 when a
   // steady-state variable's batch window cannot move from batch to batch,
   // and says on standard error when -N cannot end the run.
@@ -148,9 +154,9 @@ class SimulatorClass {
   void OutputDataCSV(std::ostream& ostr, DataPacket* dp, DataPacket* dpsqr);
   void CloseAsciiFile(FileOutStream& ostr);
   std::string CreateBinFileHeader(int version);
-  // The binary file `filename`, just created, written through fd (the
-  // stream takes it over) and given its header.
-  FileOutStream* CreateBinFile(const char* filename, int fd);
+  // A binary file just created, written through fd (the stream takes it
+  // over) and given its header.
+  FileOutStream* CreateBinFile(int fd);
   void UpdateBinFileHeader(std::ostream& ostr);
   void CloseBinFile(FileOutStream& ostr);
 
@@ -272,6 +278,11 @@ class SimulatorClass {
   // in the name's place.
   static void (*AfterSwitchFileCreated)(const char* name);
   friend struct SwitchFileSeam;
+  // Called, when set, in the wait for the manager's connection between the
+  // look for a stop signal and each wait; set only by tests (through
+  // AcceptWaitSeam), to raise one there.
+  static void (*BeforeAcceptWait)();
+  friend struct AcceptWaitSeam;
 };
 
 // Report sizes beyond this make a data message's 32-bit length overflow.

@@ -36,11 +36,6 @@ namespace {
 const char* const AbsorbingStateLine =
     "Simulator encountered an absorbing state and is unable to proceed.  Terminating run.";
 
-// Finishing never undoes a stop: a stopped run writes nothing more.
-inline void Finish(int& simControl) {
-  if (simControl == 0) simControl = 1;
-}
-
 // A window whose end has grown so large that adding the batch size no
 // longer moves it: the run cannot go on measuring. It finishes (its reports
 // so far are written) and ends with status 1.
@@ -50,7 +45,7 @@ void StuckBatchWindow(SimulatorClass& sim, const PerformanceVariableNode* node, 
             << (node->Name != nullptr ? node->Name : "(unnamed)") << " no longer moves at time "
             << boundary << "; the run ends here" << std::endl;
   sim.BatchWindowStuck = true;
-  Finish(sim.SimControl);
+  sim.FinishRun();
 }
 
 }  // namespace
@@ -116,7 +111,7 @@ void SimulatorClass::SteadyStateSimulation() {
     CurrentTime = (*NextEvent)->exec_time;
     CurrAction = (*NextEvent)->action_ptr;
   } else {
-    Finish(SimControl);
+    FinishRun();
   }
 
   // 11.
@@ -130,7 +125,7 @@ void SimulatorClass::SteadyStateSimulation() {
       CheckCompletedBatches(nodes, ResultCounters, ResultSqrCounters);
       // The run ends one step after the least count reaches the limit.
       CompletedBatches->Earliest(least);
-      if (MaxNumOfBatches > 0 && least.first >= MaxNumOfBatches) Finish(SimControl);
+      if (MaxNumOfBatches > 0 && least.first >= MaxNumOfBatches) FinishRun();
     }
     // A stop (see StopRequested) ends the run before the next firing; the
     // batches in progress are abandoned.
@@ -139,7 +134,7 @@ void SimulatorClass::SteadyStateSimulation() {
       break;
     }
     if (!SimStepSS()) {
-      Finish(SimControl);
+      FinishRun();
       std::cout << AbsorbingStateLine << std::endl;
       Traceprintf(0, "%s\n", AbsorbingStateLine);
     }

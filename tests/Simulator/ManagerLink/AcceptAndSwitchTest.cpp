@@ -34,6 +34,12 @@ struct SwitchFileSeam {
   static void Set(void (*hook)(const char* name)) { SimulatorClass::AfterSwitchFileCreated = hook; }
 };
 
+// Sets the simulator's hook between the accept wait's look for a stop
+// signal and each wait.
+struct AcceptWaitSeam {
+  static void Set(void (*hook)()) { SimulatorClass::BeforeAcceptWait = hook; }
+};
+
 namespace {
 
 bool Contains(const std::string& text, const std::string& part) {
@@ -117,6 +123,67 @@ TEST(ManagerAccept, ASilentManagerGetsItsFirstReportWithoutDelay) {
     EXPECT_EQ(0, m.Wait()) << m.Err();
   }
   EXPECT_LT(best, 150) << "milliseconds from the connect to the first report";
+}
+
+namespace {
+
+SimulatorClass* g_waiting = nullptr;
+bool g_connectFirst = false;
+int g_client = -1;
+
+// Raises a stop signal where the wait has looked for one and is about to
+// wait; first connects a client when asked, so that a connection is
+// pending.
+void StopBeforeTheWait() {
+  if (g_connectFirst && g_client < 0)
+    g_client = ConnectToLoopback(g_waiting->ConnectionSocket->LocalPort());
+  raise(SIGTERM);
+}
+
+}  // namespace
+
+// A stop signal that lands between the wait's look for one and its wait for
+// a manager's connection ends the wait at once, not when the wait's poll
+// (here made 30 s long) is over, and a connection pending then is neither
+// accepted nor greeted. Nothing is said: the stop ends the start-up.
+TEST(ManagerAccept, AStopBetweenTheLookAndTheWaitEndsTheWaitAtOnce) {
+  InstallStopSignalHandlers();
+  testing::internal::CaptureStdout();
+  std::unique_ptr<SimulatorClass> sim = MakeSimulator({"-w", "-p", "0"});
+  testing::internal::GetCapturedStdout();
+  sim->AcceptSelectDelay = 30000;
+  g_waiting = sim.get();
+  AcceptWaitSeam::Set(StopBeforeTheWait);
+  for (bool pending : {false, true}) {
+    SCOPED_TRACE(pending ? "a connection pending" : "no connection");
+    FirstStopSignal = 0;
+    g_connectFirst = pending;
+    g_client = -1;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto start = std::chrono::steady_clock::now();
+    VarnexSocket* manager = sim->WaitForSimMgrConnection(60000);
+    long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - start)
+                       .count();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_EQ(nullptr, manager);
+    delete manager;
+    EXPECT_EQ(SIGTERM, StopSignalReceived());
+    EXPECT_LT(ms, 10000) << "the wait went on after the stop";
+    if (!pending) continue;
+    ASSERT_GE(g_client, 0);
+    // The listening socket goes, and with it the connection never accepted.
+    delete sim->ConnectionSocket;
+    sim->ConnectionSocket = nullptr;
+    bool ended = false;
+    EXPECT_EQ("", ReadUntilEnd(g_client, &ended, 30000)) << "no greeting";
+    EXPECT_TRUE(ended);
+    close(g_client);
+  }
+  AcceptWaitSeam::Set(nullptr);
+  FirstStopSignal = 0;
 }
 
 // Clients that are no manager connect first: each is passed over and the

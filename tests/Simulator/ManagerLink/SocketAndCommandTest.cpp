@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "BaseClasses/VarnexSocket.h"
 #include "Platform/Socket.h"
+#include "Platform/StopSignals.h"
 #include "Simulator/ManagerCommands.h"
 
 // The socket wrapper and the manager's command reader on a local socket
@@ -73,20 +75,57 @@ TEST(VarnexSocket, PollsAndReceivesWithoutWaitingOrReadingPastTheTerminator) {
   p.Write(B({1}));
   EXPECT_EQ(8, p.link.RecvBlock(buf, 63, ";;", 5000));
   EXPECT_STREQ("name;5;;", buf);
+  EXPECT_EQ(VarnexSocket::RecvTerminated, p.link.LastRecvEnd());
   char next = 0;
   EXPECT_EQ(1, p.link.RecvBlock(&next, 1));
   EXPECT_EQ(1, next);
 
-  // A text that never ends stops at its time limit, as a failure.
+  // A text that never ends stops at its time limit, which is no failure.
   p.Write("abc;");
   EXPECT_EQ(4, p.link.RecvBlock(buf, 63, ";;", 100));
-  EXPECT_TRUE(p.link.LastCallFailed());
+  EXPECT_EQ(VarnexSocket::RecvTimeUp, p.link.LastRecvEnd());
+  EXPECT_FALSE(p.link.LastCallFailed());
+  // A full buffer stops it, the next byte left unread.
+  p.Write("abcdef");
+  EXPECT_EQ(4, p.link.RecvBlock(buf, 4, ";;", 5000));
+  EXPECT_STREQ("abcd", buf);
+  EXPECT_EQ(VarnexSocket::RecvFull, p.link.LastRecvEnd());
+  EXPECT_EQ(2, p.link.RecvBlock(buf, 2));
 
   // The peer's end: readable, then 0 bytes without a failure.
+  p.Write("xy;");
   p.ClosePeer();
+  EXPECT_EQ(3, p.link.RecvBlock(buf, 63, ";;", 5000));
+  EXPECT_EQ(VarnexSocket::RecvPeerClosed, p.link.LastRecvEnd());
+  EXPECT_FALSE(p.link.LastCallFailed());
   EXPECT_TRUE(p.link.Select(0));
   EXPECT_EQ(0, p.link.RecvBlock(buf, 1));
   EXPECT_FALSE(p.link.LastCallFailed());
+}
+
+// A stop signal ends a wait for the manager (Select) or for the rest of a
+// text (RecvBlock) at once, also one that came before the call and however
+// long the wait would be: as a time up, without an error. What has arrived
+// already is still taken.
+TEST(VarnexSocket, AStopSignalEndsTheWaitsAtOnce) {
+  alarm(60);  // a wait that goes on fails the test instead of hanging it
+  Pair p;
+  FirstStopSignal = SIGTERM;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(p.link.Select(3600 * 1000));
+  EXPECT_FALSE(p.link.LastCallFailed());
+  EXPECT_EQ(nullptr, p.link.GetErrorString());
+  char buf[64];
+  p.Write("name;");
+  EXPECT_EQ(5, p.link.RecvBlock(buf, 63, ";;", -1));
+  EXPECT_STREQ("name;", buf);
+  EXPECT_EQ(VarnexSocket::RecvStopped, p.link.LastRecvEnd());
+  EXPECT_FALSE(p.link.LastCallFailed());
+  p.Write(";");
+  EXPECT_TRUE(p.link.Select(3600 * 1000)) << "a byte that has come is readable";
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  FirstStopSignal = 0;
+  alarm(0);
 }
 
 TEST(VarnexSocket, SendsWholeMessagesAndAFailedSendLeavesTheLinkDead) {
