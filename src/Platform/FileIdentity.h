@@ -31,6 +31,15 @@ void OccupyClosedStandardStreams();
 // closed: what goes there now reaches nobody.
 bool StandardStreamStartedClosed(int fd);
 
+// The standard descriptor (0, 1 or 2) that the process was started
+// without and that a write to this name would reach, or -1. Each step of
+// the name's link chain is looked at, not only its end: the null device
+// standing in for a closed stream cannot be told from /dev/null by the file,
+// only by a step that is one of this process's descriptor entries under
+// /proc (/dev/stdout, /dev/fd/1, /proc/self/fd/1, /proc/thread-self/fd/1,
+// /proc/<own id>/fd/1, or a name under a link to one of their folders).
+int ClosedStandardStreamReached(const char* name);
+
 // Whether a file of this name could be opened for writing, checked without
 // changing anything: an existing regular file is opened without truncation,
 // a name not yet there (or the target of a dangling link) is created and

@@ -73,6 +73,19 @@ void SimulatorClass::RefuseSharedOutputFiles() const {
               << std::endl;
     std::exit(1);
   }
+  // The same for a file whose name leads to the null device standing in
+  // for a closed stream (/dev/stdout, /dev/fd/1 and the like): the file
+  // itself is /dev/null, which is accepted, so only the name tells.
+  for (const OutputFile& f : files) {
+    int fd = ClosedStandardStreamReached(f.name.c_str());
+    if (fd < 0) continue;
+    std::string first = f.what;
+    first[0] = 'T';
+    static const char* const streams[] = {"standard input", "standard output", "standard error"};
+    std::cerr << "ERROR: " << first << " \"" << f.name << "\" would go to " << streams[fd]
+              << ", which is closed; name another file" << std::endl;
+    std::exit(1);
+  }
   // The status and exit lines would be mixed into the results.
   for (const OutputFile& f : files) {
     for (int fd : {1, 2}) {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -996,6 +997,184 @@ TEST(TraceOnStandardOutput, IsRefusedWhenStandardOutputIsClosed) {
                      "file with -f\n");
     EXPECT_EQ(NamesIn(dir), std::vector<std::string>{});
   }
+}
+
+namespace {
+
+// Runs gpusim in dir with the standard descriptors of `closed` (bit n for
+// descriptor n) closed at start, as `<&-`, `>&-` and `2>&-` do (Launch
+// keeps standard input open on the null device); an open standard output
+// or error goes to dir/.out or dir/.err. "<pid>" in an argument is replaced
+// by the program's own process id, which *started gets.
+Outcome StartWithClosedStreams(std::vector<std::string> args, const std::string& dir, int closed,
+                               pid_t* started) {
+  std::string outPath = dir + "/.out";
+  std::string errPath = dir + "/.err";
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    std::string self = std::to_string(getpid());  // exec keeps it
+    std::string exe = GPUSIM_PROGRAM;
+    std::vector<char*> argv{&exe[0]};
+    for (std::string& a : args) {
+      std::string::size_type at = a.find("<pid>");
+      if (at != std::string::npos) a.replace(at, 5, self);
+      argv.push_back(&a[0]);
+    }
+    argv.push_back(nullptr);
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (int fd = 0; fd <= 2; fd++)
+      if ((closed & (1 << fd)) != 0) close(fd);
+    for (int fd : {in, out, err})
+      if (fd > 2) close(fd);
+    alarm(120);  // survives exec: a hung run is ended
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  *started = pid;
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  Outcome r;
+  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
+  r.out = ReadFile(outPath);
+  r.err = ReadFile(errPath);
+  unlink(outPath.c_str());
+  unlink(errPath.c_str());
+  return r;
+}
+
+}  // namespace
+
+// A result or trace file whose name leads, link by link, to a standard
+// stream the program was started without would be written to the null
+// device standing in for it: the results would be lost behind a good exit.
+// Refused at start-up like the trace on a closed standard output, nothing
+// made, whatever name reaches the stream.
+TEST(OutputOnClosedStream, IsRefusedWhicheverNameLeadsThere) {
+  struct Case {
+    std::vector<std::string> args;
+    int closed;       // bit n: descriptor n closed at start
+    std::string err;  // "" with standard error closed
+  };
+  const std::string out = "\" would go to standard output, which is closed; name another file\n";
+  const std::string csv = "ERROR: The CSV result file (-a) \"";
+  const std::vector<Case> cases = {
+      {{"-a", "/dev/stdout"}, 2, csv + "/dev/stdout" + out},
+      {{"-b", "/dev/stdout"}, 2, "ERROR: The binary result file (-b) \"/dev/stdout" + out},
+      {{"-a", "/dev/fd/1"}, 2, csv + "/dev/fd/1" + out},
+      {{"-a", "/proc/self/fd/1"}, 2, csv + "/proc/self/fd/1" + out},
+      {{"-a", "/proc/thread-self/fd/1"}, 2, csv + "/proc/thread-self/fd/1" + out},
+      {{"-a", "/proc/<pid>/fd/1"}, 2, csv + "/proc/<pid>/fd/1" + out},
+      // The user's links: out -> /dev/stdout, fd -> /dev/fd.
+      {{"-a", "out"}, 2, csv + "out" + out},
+      {{"-a", "fd/1"}, 2, csv + "fd/1" + out},
+      // An existing file named as the other output keeps its contents.
+      {{"-a", "keep.csv", "-b", "out"}, 2, "ERROR: The binary result file (-b) \"out" + out},
+      // The trace files: t.txt -> /dev/stdout, u.xml -> fd/1.
+      {{"-a", "keep.csv", "-m", "-f", "t"}, 2, "ERROR: The text trace file (-f) \"t.txt" + out},
+      {{"-x", "-f", "u"}, 2, "ERROR: The XML trace file (-f) \"u.xml" + out},
+      {{"-a", "/dev/stdin"}, 1,
+       csv + "/dev/stdin\" would go to standard input, which is closed; name another file\n"},
+      {{"-b", "/proc/<pid>/fd/0"}, 3,
+       "ERROR: The binary result file (-b) \"/proc/<pid>/fd/0\" would go to standard input, "
+       "which is closed; name another file\n"},
+      // Standard error closed: the line is lost, the status tells.
+      {{"-a", "/dev/stderr"}, 4, ""},
+      {{"-a", "keep.csv", "-b", "/dev/fd/2"}, 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back() + ", closed " + std::to_string(c.closed));
+    std::string dir = MakeTempDir();
+    Write(dir + "/keep.csv", "previous results\n");
+    ASSERT_EQ(symlink("/dev/stdout", (dir + "/out").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/fd", (dir + "/fd").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/stdout", (dir + "/t.txt").c_str()), 0);
+    ASSERT_EQ(symlink("fd/1", (dir + "/u.xml").c_str()), 0);
+    std::vector<std::string> before = NamesIn(dir);
+    std::vector<std::string> args = {"-N", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    pid_t pid = 0;
+    Outcome r = StartWithClosedStreams(args, dir, c.closed, &pid);
+    EXPECT_EQ(r.status, 1) << r.signal;
+    std::string err = c.err;
+    std::string::size_type at = err.find("<pid>");
+    if (at != std::string::npos) err.replace(at, 5, std::to_string(pid));
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.out.find("Preparing to run"), std::string::npos) << r.out;
+    EXPECT_EQ(NamesIn(dir), before);
+    EXPECT_EQ(ReadFile(dir + "/keep.csv"), "previous results\n");
+  }
+}
+
+// The null device under its own name or a link to it, a standard stream
+// that was open at start (on the null device), and another process's
+// descriptor are no closed stream of the program's: accepted.
+TEST(OutputOnClosedStream, OtherNamesOfTheNullDeviceAndOpenStreamsAreAccepted) {
+  // A process whose standard output is the file other.out, until told to end.
+  std::string dir = MakeTempDir();
+  int ready[2];
+  int hold[2];
+  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(hold, O_CLOEXEC), 0);
+  pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    int fd = open((dir + "/other.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, 1) != 1) _exit(1);
+    close(hold[1]);
+    close(ready[1]);
+    char byte;
+    while (read(hold[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(hold[0]);
+  char byte;
+  while (read(ready[0], &byte, 1) < 0 && errno == EINTR) {
+  }
+  close(ready[0]);
+  ASSERT_EQ(symlink("/dev/null", (dir + "/null").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir + "/n.txt").c_str()), 0);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string stdoutPath;  // empty: closed
+  };
+  const std::vector<Case> cases = {
+      {{"-a", "/dev/null", "-b", "/dev/null"}, ""},
+      {{"-a", "null", "-m", "-f", "n"}, ""},  // null, n.txt -> /dev/null
+      {{"-a", "/dev/stdout"}, "/dev/null"},
+      {{"-a", "/proc/" + std::to_string(other) + "/fd/1"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " > " + c.stdoutPath);
+    Launch launch;
+    launch.args = {"-N", "2"};
+    launch.args.insert(launch.args.end(), c.args.begin(), c.args.end());
+    launch.dir = dir;
+    launch.stdoutPath = c.stdoutPath;
+    launch.closeStdout = c.stdoutPath.empty();
+    Outcome r = Start(launch);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("GOOD EXIT"), std::string::npos) << r.err;
+  }
+  close(hold[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  // The results reached the other process's standard output.
+  CsvCounts csv = CountCsv(ReadFile(dir + "/other.out"));
+  EXPECT_TRUE(csv.closed);
+  EXPECT_EQ(csv.batches, 2);
 }
 
 // A UNIX socket's file answers an open as a FIFO without a reader does, but
