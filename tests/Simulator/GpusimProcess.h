@@ -7,8 +7,9 @@
 #include <vector>
 
 // Runs the real gpusim with the given arguments (no shell in between) in the
-// working directory `dir`, standard input closed, and collects what a user
-// sees. A run still going after `timeoutSeconds` is killed (status -1).
+// working directory `dir`, standard input on the null device, and collects
+// what a user sees. A run still going after `timeoutSeconds` is killed
+// (status -1).
 struct GpusimResult {
   std::string out;
   std::string err;

@@ -10,7 +10,8 @@
 // Runs the real gpusim under conditions a user can make from a shell:
 // standard output redirected to a file of the test's choice or to a pipe
 // that is closed early, a file size limit with SIGXFSZ ignored. Standard
-// input is closed; a run still going after `timeoutSeconds` is killed.
+// input is the null device; a run still going after `timeoutSeconds` is
+// killed.
 struct Launch {
   std::vector<std::string> args;
   std::string dir;              // working directory
