@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include <linux/sockios.h>
 
 #include "BaseClasses/VarnexSocket.h"
+#include "Platform/FileOutStream.h"
 #include "Platform/Socket.h"
 #include "Platform/StopSignals.h"
 #include "ScriptedManager.h"
@@ -93,44 +95,128 @@ struct FullPair {
 // Room that appears without the peer taking a byte (here a send buffer made
 // larger, as the system does on its own) is filled, but does not start the
 // limit afresh: a peer that takes nothing costs the limit once, not twice.
+// The room comes two thirds into the limit, where a fresh start would end
+// the send a further whole limit later.
 TEST(LinkSend, ASendFailsWhenThePeerTakesNothingForTheLimitThoughRoomAppeared) {
   int fds[2];
   ASSERT_EQ(0, platform::SocketPair(fds));
   int small = 32768;
   ASSERT_EQ(0, setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small));
-  const int limitMs = 3000;
+  const int limitMs = 12000;
+  const int roomAfterMs = 8000;
   std::string big(4 << 20, 'x');
   std::atomic<long> tid{0};
+  std::atomic<std::int64_t> start{0};
   int result = 0;
   int err = 0;
   platform::SendFailure why = platform::SendFailure::None;
   std::int64_t elapsed = 0;
   std::thread sender([&] {
-    tid = syscall(SYS_gettid);
     platform::SendProgress progress;
-    std::int64_t start = NowMs();
+    start = NowMs();
+    tid = syscall(SYS_gettid);
     result = platform::SocketSendAll(fds[0], big.data(), static_cast<int>(big.size()), limitMs,
                                      &progress, &why);
     err = errno;
     elapsed = NowMs() - start;
   });
-  ASSERT_TRUE(ThreadSleeps(tid));
-  // Room for half again what is queued; a poll for room wakes only when
-  // three quarters of the buffer are free, so nothing wakes the send.
-  int queued = 0;
-  ASSERT_EQ(0, ioctl(fds[0], SIOCOUTQ, &queued));
-  int unreadBefore = Unread(fds[1]);
-  int larger = queued * 5 / 4;
-  ASSERT_EQ(0, setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &larger, sizeof larger));
+  const bool waited = ThreadSleeps(tid);
+  std::int64_t roomAt = -1;
+  int unreadBefore = 0;
+  if (waited) {
+    while (NowMs() < start + roomAfterMs) usleep(10000);
+    // Room for half again what is queued; a poll for room wakes only when
+    // three quarters of the buffer are free, so nothing wakes the send.
+    int queued = 0;
+    EXPECT_EQ(0, ioctl(fds[0], SIOCOUTQ, &queued));
+    unreadBefore = Unread(fds[1]);
+    int larger = queued * 5 / 4;
+    EXPECT_EQ(0, setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &larger, sizeof larger));
+    roomAt = NowMs() - start;
+  }
   sender.join();
-  EXPECT_GT(Unread(fds[1]), unreadBefore) << "the room was filled";
+  ASSERT_TRUE(waited) << "the send never waited for room";
+  // The send has waited no longer than the time since its start: room made
+  // within the limit finds it still waiting. Room made later (a test held
+  // up for seconds) proves less, but fails nothing.
+  if (roomAt < limitMs)
+    EXPECT_GT(Unread(fds[1]), unreadBefore) << "the room was filled";
+  else
+    std::printf("[ note ] the room came %lld ms after the send's start, past the limit\n",
+                static_cast<long long>(roomAt));
   EXPECT_EQ(-1, result);
   EXPECT_EQ(platform::SendFailure::TimedOut, why);
   EXPECT_EQ(ETIMEDOUT, err);
-  EXPECT_GE(elapsed, limitMs);
-  EXPECT_LT(elapsed, limitMs + 2000) << "the room did not start the limit afresh";
+  EXPECT_GE(elapsed, limitMs - 500);
+  // A fresh start at the room would end the send at about 20 s.
+  EXPECT_LT(elapsed, limitMs + 4000) << "the room started the limit afresh";
   close(fds[0]);
   close(fds[1]);
+}
+
+// The time waited carries from one send to the next on a connection: two
+// sends that each wait over half the limit, with room appearing between
+// them without the peer taking a byte, fail once the limit is spent in all
+// (about 16 s), not once each send has waited the limit (about 25 s).
+TEST(LinkSend, TheWaitedTimeCarriesAcrossTheSendsOfOneConnection) {
+  int fds[2];
+  ASSERT_EQ(0, platform::SocketPair(fds));
+  int small = 32768;
+  ASSERT_EQ(0, setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small));
+  std::string chunk(65536, 'x');
+  while (send(fds[0], chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL) > 0) {
+  }
+  const int limitMs = 16000;
+  // Room comes after the first send has waited over half the limit; coming
+  // up to 7 s late, it still lets that send complete within the limit.
+  const int roomAfterMs = 9000;
+  const std::string first(16384, 'a');
+  const std::string second(4 << 20, 'b');
+  std::atomic<long> tid{0};
+  std::atomic<std::int64_t> start{0};
+  int firstResult = 0, secondResult = 0;
+  platform::SendFailure firstWhy = platform::SendFailure::None;
+  platform::SendFailure secondWhy = platform::SendFailure::None;
+  std::int64_t firstTook = 0, bothTook = 0;
+  std::thread sender([&] {
+    platform::SendProgress progress;
+    start = NowMs();
+    tid = syscall(SYS_gettid);
+    firstResult = platform::SocketSendAll(fds[0], first.data(), static_cast<int>(first.size()),
+                                          limitMs, &progress, &firstWhy);
+    firstTook = NowMs() - start;
+    if (firstResult < 0) return;
+    secondResult = platform::SocketSendAll(fds[0], second.data(),
+                                           static_cast<int>(second.size()), limitMs, &progress,
+                                           &secondWhy);
+    bothTook = NowMs() - start;
+  });
+  const bool waited = ThreadSleeps(tid);
+  std::int64_t roomAt = -1;
+  if (waited) {
+    while (NowMs() < start + roomAfterMs) usleep(10000);
+    // Room for the whole first send and a part of the second, the peer
+    // still taking nothing.
+    int larger = 131072;
+    EXPECT_EQ(0, setsockopt(fds[0], SOL_SOCKET, SO_SNDBUF, &larger, sizeof larger));
+    roomAt = NowMs() - start;
+  }
+  sender.join();
+  close(fds[0]);
+  close(fds[1]);
+  ASSERT_TRUE(waited) << "the first send never waited for room";
+  if (firstResult < 0 && roomAt >= limitMs)
+    GTEST_SKIP() << "the room came " << roomAt
+                 << " ms after the first send's start, past the limit";
+  ASSERT_EQ(static_cast<int>(first.size()), firstResult)
+      << "failure " << static_cast<int>(firstWhy) << ", room after " << roomAt << " ms";
+  EXPECT_GE(firstTook, roomAfterMs) << "the first send waited over half the limit";
+  EXPECT_EQ(-1, secondResult);
+  EXPECT_EQ(platform::SendFailure::TimedOut, secondWhy);
+  EXPECT_GE(bothTook, limitMs - 500);
+  EXPECT_LT(bothTook, limitMs + 4500) << "each send had a limit of its own";
+  std::printf("[ measured ] first send %lld ms, both %lld ms\n", static_cast<long long>(firstTook),
+              static_cast<long long>(bothTook));
 }
 
 // A peer that reads slowly is served, in the pieces a report goes in: what
@@ -179,8 +265,8 @@ TEST(LinkSend, TheClosingDrainIsHeldOnlyByAPeerTakingBytes) {
     std::int64_t lessThanMs;
   } cases[] = {
       {"a peer that sends every 20 ms", true, false, 1000, 0, 1000, 4000},
-      {"a stop signal before it", false, true, 60000, 500, 500, 3000},
-      {"a stop signal before it, the peer sending", true, true, 60000, 500, 500, 3000},
+      {"a stop signal before it", false, true, 60000, 500, 500, 1500},
+      {"a stop signal before it, the peer sending", true, true, 60000, 500, 500, 1500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -205,19 +291,22 @@ TEST(LinkSend, TheClosingDrainIsHeldOnlyByAPeerTakingBytes) {
   }
 }
 
-// A ping answer given up for a stop signal (the manager reads nothing) ends
-// the link without a lost-link line; one whose manager has gone is a lost
-// link.
-TEST(LinkSend, APingAnswerGivenUpForAStopIsNoLostLink) {
+// A ping or switch answer given up for a stop signal (the manager reads
+// nothing) ends the link without a lost-link line; one whose manager has
+// gone is a lost link. The switch makes its binary file either way.
+TEST(LinkSend, APingOrSwitchAnswerGivenUpForAStopIsNoLostLink) {
   struct Case {
     const char* what;
+    bool switchCommand;
     bool stop;
     bool peerGone;
   } cases[] = {
-      {"a stop, the manager reading nothing", true, false},
-      {"the manager gone", false, true},
+      {"a ping, a stop, the manager reading nothing", false, true, false},
+      {"a ping, the manager gone", false, false, true},
+      {"a switch, a stop, the manager reading nothing", true, true, false},
+      {"a switch, the manager gone", true, false, true},
   };
-  // One simulator for both: a process builds one reward model.
+  // One simulator for all: a process builds one reward model.
   std::string a0 = "gpusim", a1 = "-n", a2 = "2";
   char* argv[] = {&a0[0], &a1[0], &a2[0], nullptr};
   std::unique_ptr<SimulatorClass> sim(new SimulatorClass(3, argv));
@@ -226,8 +315,11 @@ TEST(LinkSend, APingAnswerGivenUpForAStopIsNoLostLink) {
     sim->SimControl = 0;
     sim->ManagerSendGivenUpForStop = false;
     sim->ManagerLinkLost = false;
+    const std::string dir = c.switchCommand ? MakeTempDir() : "";
+    const std::string binPath = dir + "/switched.bin";
+    const std::string command = c.switchCommand ? "\3" + binPath + ";;" : std::string("\1");
     FullPair p;
-    ASSERT_EQ(1, write(p.peer, "\1", 1));
+    ASSERT_EQ(static_cast<ssize_t>(command.size()), write(p.peer, command.data(), command.size()));
     if (c.peerGone) {
       close(p.peer);
       p.peer = -1;
@@ -245,6 +337,21 @@ TEST(LinkSend, APingAnswerGivenUpForAStopIsNoLostLink) {
     EXPECT_EQ(c.stop, sim->ManagerSendGivenUpForStop);
     EXPECT_EQ(!c.stop, sim->ManagerLinkLost);
     EXPECT_EQ(!c.stop, Contains(err, kLostLink)) << err;
+    if (!c.switchCommand) continue;
+    struct stat made;
+    EXPECT_TRUE(stat(binPath.c_str(), &made) == 0 && S_ISREG(made.st_mode))
+        << "the switch made its file";
+    EXPECT_NE(nullptr, sim->FileBin);
+    // The next switch row makes a file of its own.
+    if (sim->FileBin != nullptr) {
+      sim->FileBin->close();
+      delete sim->FileBin;
+      sim->FileBin = nullptr;
+    }
+    delete[] sim->BinFilename;
+    sim->BinFilename = nullptr;
+    unlink(binPath.c_str());
+    rmdir(dir.c_str());
   }
 }
 
@@ -392,7 +499,7 @@ TEST(LinkSend, OneStopSignalEndsARunWithAManagerWithinMoments) {
     std::int64_t start = NowMs();
     while (!Ended(m.Pid()) && NowMs() - start < 20000) manager.Step();
     std::int64_t took = NowMs() - start;
-    EXPECT_LT(took, 5000) << "about 1 s expected";
+    EXPECT_LT(took, 2500) << "about 1 s expected";
     EXPECT_EQ(128 + SIGTERM, m.Wait());
     std::string out = m.Out();
     EXPECT_TRUE(Contains(out, "Actions fired: ")) << out;

@@ -911,10 +911,14 @@ TEST(StopSignal, OnePendingAtExecEndsTheStartUp) {
   }
 }
 
-// Started with the stop signal blocked (a supervisor's mask), a run without
-// a limit still ends on it, with its files complete; a signal it was started
-// with ignored stays ignored (the SIGINT sent first changes nothing, and
-// the SIGTERM after it ends the run).
+// Started with the stop signal blocked (a supervisor's mask), a run still
+// ends on it, with its files complete; a signal it was started with ignored
+// stays ignored (the SIGINT sent first changes nothing, and the SIGTERM
+// after it ends the run). The signal comes once the binary file holds a few
+// records, within the run's first milliseconds; the limit is about two
+// seconds of work on a fast machine, so a run that missed the stop ends
+// with status 0 (after under 200 MB of results) instead of writing until
+// the time allowed is up.
 TEST(StopSignal, ARunStartedWithTheSignalBlockedEndsOnIt) {
   struct Case {
     const char* what;
@@ -931,7 +935,7 @@ TEST(StopSignal, ARunStartedWithTheSignalBlockedEndsOnIt) {
     SCOPED_TRACE(c.what);
     std::string dir = MakeTempDir();
     Launch launch;
-    launch.args = {"-N", "0", "-a", "k.csv", "-b", "k.bin"};
+    launch.args = {"-N", "1000000", "-a", "k.csv", "-b", "k.bin"};
     launch.dir = dir;
     launch.timeoutSeconds = 60;
     launch.blockedSignals = c.blocked;
