@@ -62,9 +62,9 @@ class SimulatorClass {
   ~SimulatorClass();
   void Run();
   // Ends the process with status 1 when two of the files that -a, -b and -f
-  // name are one file, a result file is standard output or error, or the
-  // trace would go to standard output and the process was started without
-  // one.
+  // name are one file, a result file is standard output or error, the trace
+  // would go to standard output and the process was started without one, or
+  // an output's name leads to a standard stream it was started without.
   void RefuseSharedOutputFiles() const;
   void RefuseUnwritableResultFiles() const;
   // "ERROR: Writing the <kind> result file <name> failed; ..." on standard
