@@ -1,5 +1,6 @@
 #include "Simulator/SimulatorClass.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -41,7 +42,16 @@ struct OutputFile {
   const char* what;
   std::string name;
   bool result;  // a result file (-a, -b), not a trace file
+  // What it is and its name in quotes, as the refusals show it; capitalized
+  // where it opens the sentence.
+  std::string Shown(bool opening) const {
+    std::string shown = std::string(what) + " \"" + name + "\"";
+    if (opening) shown[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(shown[0])));
+    return shown;
+  }
 };
+
+const char* const StandardStreamNames[] = {"standard input", "standard output", "standard error"};
 
 }  // namespace
 
@@ -56,11 +66,8 @@ void SimulatorClass::RefuseSharedOutputFiles() const {
   for (std::size_t i = 0; i < files.size(); i++) {
     for (std::size_t j = i + 1; j < files.size(); j++) {
       if (!NamesSameRegularFile(files[i].name.c_str(), files[j].name.c_str())) continue;
-      std::string first = files[i].what;
-      first[0] = 'T';  // it opens the sentence
-      std::cerr << "ERROR: " << first << " \"" << files[i].name << "\" and " << files[j].what
-                << " \"" << files[j].name << "\" are one file; each output needs a file of its own"
-                << std::endl;
+      std::cerr << "ERROR: " << files[i].Shown(true) << " and " << files[j].Shown(false)
+                << " are one file; each output needs a file of its own" << std::endl;
       std::exit(1);
     }
   }
@@ -79,10 +86,7 @@ void SimulatorClass::RefuseSharedOutputFiles() const {
   for (const OutputFile& f : files) {
     int fd = ClosedStandardStreamReached(f.name.c_str());
     if (fd < 0) continue;
-    std::string first = f.what;
-    first[0] = 'T';
-    static const char* const streams[] = {"standard input", "standard output", "standard error"};
-    std::cerr << "ERROR: " << first << " \"" << f.name << "\" would go to " << streams[fd]
+    std::cerr << "ERROR: " << f.Shown(true) << " would go to " << StandardStreamNames[fd]
               << ", which is closed; name another file" << std::endl;
     std::exit(1);
   }
@@ -90,10 +94,7 @@ void SimulatorClass::RefuseSharedOutputFiles() const {
   for (const OutputFile& f : files) {
     for (int fd : {1, 2}) {
       if (!f.result || !NamesOwnStream(f.name.c_str(), fd)) continue;
-      std::string first = f.what;
-      first[0] = 'T';
-      std::cerr << "ERROR: " << first << " \"" << f.name << "\" and "
-                << (fd == 1 ? "standard output" : "standard error")
+      std::cerr << "ERROR: " << f.Shown(true) << " and " << StandardStreamNames[fd]
                 << " are one file; each output needs a file of its own" << std::endl;
       std::exit(1);
     }
