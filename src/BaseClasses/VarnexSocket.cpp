@@ -135,7 +135,6 @@ int VarnexSocket::RecvBlock(char* buffer, int n) {
 }
 
 int VarnexSocket::RecvBlock(char* buffer, int buflen, const char* endstr, int timeout_ms) {
-  _lastCallFailed = false;
   int total = 0;
   buffer[0] = '\0';
   const int endlen = static_cast<int>(std::strlen(endstr));
@@ -149,24 +148,29 @@ int VarnexSocket::RecvBlock(char* buffer, int buflen, const char* endstr, int ti
       _lastRecvEnd = RecvFull;
       break;
     }
+    if (_socket == -1) {
+      _lastRecvEnd = RecvFailed;
+      break;
+    }
     int wait = -1;
     if (timeout_ms >= 0) {
       std::int64_t left = deadline - platform::MonotonicMs();
       wait = left > 0 ? static_cast<int>(left) : 0;
     }
-    ByteResult r = RecvByteUnlessStopped(buffer + total, wait);
-    if (r == ByteReceived) {
-      buffer[++total] = '\0';
-      continue;
+    // One byte at a time: nothing after the terminator is taken.
+    int ready = platform::SocketWaitReadableUnlessStopped(_socket, wait);
+    if (ready <= 0) {
+      _lastRecvEnd = ready == 0 ? RecvTimeUp : errno == EINTR ? RecvStopped : RecvFailed;
+      break;
     }
-    buffer[total] = '\0';
-    _lastRecvEnd = r == ByteTimeUp        ? RecvTimeUp
-                   : r == ByteStopped     ? RecvStopped
-                   : r == BytePeerClosed  ? RecvPeerClosed
-                                          : RecvFailed;
-    _lastCallFailed = _lastRecvEnd == RecvFailed;
-    break;
+    int r = platform::SocketRecv(_socket, buffer + total, 1);
+    if (r != 1) {
+      _lastRecvEnd = r == 0 ? RecvPeerClosed : RecvFailed;
+      break;
+    }
+    buffer[++total] = '\0';
   }
+  _lastCallFailed = _lastRecvEnd == RecvFailed;
   return total;
 }
 
@@ -207,16 +211,6 @@ bool VarnexSocket::PeerGoneWithin(int timeoutMs) {
 
 unsigned VarnexSocket::RoundTripUs() const {
   return _socket == -1 ? 0 : platform::SocketRoundTripUs(_socket);
-}
-
-VarnexSocket::ByteResult VarnexSocket::RecvByteUnlessStopped(char* byte, int timeoutMs) {
-  if (_socket == -1) return ByteFailed;
-  int ready = platform::SocketWaitReadableUnlessStopped(_socket, timeoutMs);
-  if (ready < 0) return errno == EINTR ? ByteStopped : ByteFailed;
-  if (ready == 0) return ByteTimeUp;
-  int r = platform::SocketRecv(_socket, byte, 1);
-  if (r == 1) return ByteReceived;
-  return r == 0 ? BytePeerClosed : ByteFailed;
 }
 
 bool VarnexSocket::Connect(const char* hostname, int port) {

@@ -96,11 +96,6 @@ class VarnexSocket {
 
  private:
   void Fail(const char* text);
-  // Receives one byte, waiting up to timeoutMs (-1: no limit) for it; a
-  // stop signal ends the wait, also one that came before (a byte already
-  // there is still taken).
-  enum ByteResult { ByteReceived, ByteTimeUp, ByteStopped, BytePeerClosed, ByteFailed };
-  ByteResult RecvByteUnlessStopped(char* byte, int timeoutMs);
   // A new connection starts with no send failed and no time waited.
   void ResetSends();
 
