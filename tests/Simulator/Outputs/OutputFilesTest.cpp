@@ -1003,61 +1003,6 @@ TEST(TraceOnStandardOutput, IsRefusedWhenStandardOutputIsClosed) {
   }
 }
 
-namespace {
-
-// Runs gpusim in dir with the standard descriptors of `closed` (bit n for
-// descriptor n) closed at start, as `<&-`, `>&-` and `2>&-` do (Launch
-// keeps standard input open on the null device); an open standard output
-// or error goes to dir/.out or dir/.err. "<pid>" in an argument is replaced
-// by the program's own process id, which *started gets.
-Outcome StartWithClosedStreams(std::vector<std::string> args, const std::string& dir, int closed,
-                               pid_t* started) {
-  std::string outPath = dir + "/.out";
-  std::string errPath = dir + "/.err";
-  pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    std::string self = std::to_string(getpid());  // exec keeps it
-    std::string exe = GPUSIM_PROGRAM;
-    std::vector<char*> argv{&exe[0]};
-    for (std::string& a : args) {
-      std::string::size_type at = a.find("<pid>");
-      if (at != std::string::npos) a.replace(at, 5, self);
-      argv.push_back(&a[0]);
-    }
-    argv.push_back(nullptr);
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (int fd = 0; fd <= 2; fd++)
-      if ((closed & (1 << fd)) != 0) close(fd);
-    for (int fd : {in, out, err})
-      if (fd > 2) close(fd);
-    alarm(120);  // survives exec: a hung run is ended
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  *started = pid;
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
-  }
-  Outcome r;
-  if (WIFEXITED(wstatus)) r.status = WEXITSTATUS(wstatus);
-  if (WIFSIGNALED(wstatus)) r.signal = WTERMSIG(wstatus);
-  r.out = ReadFile(outPath);
-  r.err = ReadFile(errPath);
-  unlink(outPath.c_str());
-  unlink(errPath.c_str());
-  return r;
-}
-
-}  // namespace
-
 // A result or trace file whose name leads, link by link, to a standard
 // stream the program was started without would be written to the null
 // device standing in for it: the results would be lost behind a good exit.
@@ -1107,7 +1052,14 @@ TEST(OutputOnClosedStream, IsRefusedWhicheverNameLeadsThere) {
     std::vector<std::string> args = {"-N", "2"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     pid_t pid = 0;
-    Outcome r = StartWithClosedStreams(args, dir, c.closed, &pid);
+    Launch launch;
+    launch.args = args;
+    launch.dir = dir;
+    launch.closeStdin = (c.closed & 1) != 0;
+    launch.closeStdout = (c.closed & 2) != 0;
+    launch.closeStderr = (c.closed & 4) != 0;
+    launch.startedPid = &pid;
+    Outcome r = Start(launch);
     EXPECT_EQ(r.status, 1) << r.signal;
     std::string err = c.err;
     std::string::size_type at = err.find("<pid>");

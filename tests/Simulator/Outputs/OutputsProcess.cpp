@@ -59,18 +59,21 @@ void SendSignals(const Launch& launch, pid_t pid) {
 Outcome Start(const Launch& launch) {
   std::string outPath = launch.stdoutPath.empty() ? launch.dir + "/.stdout" : launch.stdoutPath;
   std::string errPath = launch.dir + "/.stderr";
-  std::string exe = GPUSIM_PROGRAM;
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(exe.c_str()));
-  for (const std::string& a : launch.args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
   int pipeFds[2] = {-1, -1};
   if (launch.stdoutPipe && pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    std::string exe = GPUSIM_PROGRAM;
+    std::vector<std::string> args = launch.args;
+    std::vector<char*> argv{&exe[0]};
+    for (std::string& a : args) {
+      std::string::size_type at = a.find("<pid>");
+      if (at != std::string::npos) a.replace(at, 5, std::to_string(getpid()));  // exec keeps it
+      argv.push_back(&a[0]);
+    }
+    argv.push_back(nullptr);
     int in = open("/dev/null", O_RDONLY);
     int out = pipeFds[1];
     if (!launch.stdoutPipe) {
@@ -86,6 +89,7 @@ Outcome Start(const Launch& launch) {
       close(pipeFds[0]);
       close(pipeFds[1]);
     }
+    if (launch.closeStdin) close(0);
     if (launch.closeStdout) close(1);
     if (launch.closeStderr) close(2);
     signal(SIGPIPE, SIG_DFL);

@@ -10,14 +10,16 @@
 // Runs the real gpusim under conditions a user can make from a shell:
 // standard output redirected to a file of the test's choice or to a pipe
 // that is closed early, a file size limit with SIGXFSZ ignored. Standard
-// input is the null device; a run still going after `timeoutSeconds` is
-// killed.
+// input is the null device unless closed; a run still going after
+// `timeoutSeconds` is killed.
 struct Launch {
+  // "<pid>" in an argument stands for the program's own process id.
   std::vector<std::string> args;
   std::string dir;              // working directory
   std::string stdoutPath;       // empty: captured in dir/.stdout
   bool appendStdout = false;    // open stdoutPath for appending, as `>>` does
   bool stdoutPipe = false;      // standard output is a pipe read by the test
+  bool closeStdin = false;      // started with standard input closed (`<&-`)
   bool closeStdout = false;     // started with standard output closed (`>&-`)
   bool closeStderr = false;     // started with standard error closed (`2>&-`)
   std::string closePipeAfter;   // with stdoutPipe: close the reading end once this text was read
