@@ -26,6 +26,7 @@
 #include "Platform/Socket.h"
 #include "Simulator/ManagerCommands.h"
 #include "Simulator/SimulatorClass.h"
+#include "Support/TempFolder.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ void FuzzReader(const std::uint8_t* data, std::size_t size) {
 // handles commands (libFuzzer's own paths may be relative to the one it was
 // started in).
 SimulatorClass* Simulator = nullptr;
-char WorkingDirectory[] = "/tmp/gpusim-fuzz-XXXXXX";
+std::string WorkingDirectory;  // under $TMPDIR
 int StartDirectory = -1;
 
 void RemoveMadeFiles() {
@@ -114,7 +115,7 @@ void RemoveMadeFiles() {
 void FuzzSimulator(const std::uint8_t* data, std::size_t size) {
   // Names with '/' could reach outside the working directory.
   if (std::memchr(data, '/', size) != nullptr) return;
-  if (chdir(WorkingDirectory) != 0) std::abort();
+  if (chdir(WorkingDirectory.c_str()) != 0) std::abort();
   SimulatorClass& sim = *Simulator;
   sim.SimControl = 0;
   sim.MaxNumOfBatches = 0;
@@ -175,13 +176,15 @@ void FuzzSimulator(const std::uint8_t* data, std::size_t size) {
   if (fchdir(StartDirectory) != 0) std::abort();
 }
 
-void RemoveWorkingDirectory() { rmdir(WorkingDirectory); }
+// At a normal end; after a crash the folder stays, with what the input made.
+void RemoveWorkingDirectory() { RemoveTree(WorkingDirectory); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   StartDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (StartDirectory < 0 || mkdtemp(WorkingDirectory) == nullptr) std::abort();
+  if (StartDirectory < 0) std::abort();
+  WorkingDirectory = MakeFolderUnderTmp("gpusim-fuzz");
   std::atexit(RemoveWorkingDirectory);
   // The simulator's lines (one per refused command) would only slow the run;
   // sanitizer reports go to the descriptor itself.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Support/TempFolder.h"
 #include "TestRewardModel.h"
 
 namespace {
@@ -472,7 +473,7 @@ TEST(PVModel, WritesTheTypeFile) {
   NodeDef nodeDef = Window(0, 1.5, {});
   nodeDef.name = "count";
   TestPVModel pv({"A"}, {nodeDef});
-  std::string path = testing::TempDir() + "pvtypes.txt";
+  std::string path = MakeTempDir() + "/pvtypes.txt";
   pv.WritePVTypeFile(path.c_str());
   FILE* f = std::fopen(path.c_str(), "r");
   ASSERT_NE(f, nullptr);

@@ -12,14 +12,9 @@
 #include <vector>
 
 #include "Platform/StagedFile.h"
+#include "Support/TempFolder.h"
 
 namespace {
-
-std::string TempDir() {
-  char pattern[] = "/tmp/gpusim-staged-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  return made != nullptr ? made : "";
-}
 
 std::string Read(const std::string& path) {
   std::ifstream in(path);
@@ -44,8 +39,7 @@ int Entries(const std::string& dir) {
 
 // How each kind of name is written, and what a refusal leaves.
 TEST(StagedFile, EachKindOfNameIsWrittenItsOwnWay) {
-  std::string dir = TempDir();
-  ASSERT_FALSE(dir.empty());
+  std::string dir = MakeTempDir();
   std::ofstream(dir + "/old") << "old\n";
   ASSERT_EQ(chmod((dir + "/old").c_str(), 0604), 0);
   std::ofstream(dir + "/twice") << "twice\n";
@@ -112,7 +106,7 @@ TEST(StagedFile, EachKindOfNameIsWrittenItsOwnWay) {
 // A process that ends before publishing (std::exit, as every refusal does)
 // leaves no temporary file.
 TEST(StagedFileDeathTest, ExitRemovesWhatWasNotPublished) {
-  std::string dir = TempDir();
+  std::string dir = MakeTempDir();
   int entries = Entries(dir);
   EXPECT_EXIT(
       {
@@ -128,7 +122,7 @@ TEST(StagedFileDeathTest, ExitRemovesWhatWasNotPublished) {
 // A file the process may not write is refused, not replaced by a rename
 // that the directory would allow.
 TEST(StagedFileDeathTest, AFileThatMayNotBeWrittenIsRefused) {
-  std::string dir = TempDir();
+  std::string dir = MakeTempDir();
   ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
   std::string name = dir + "/read-only";
   std::ofstream(name) << "kept\n";

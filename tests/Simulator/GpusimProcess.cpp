@@ -72,15 +72,6 @@ bool StopProcess(pid_t pid) {
   return false;
 }
 
-std::string MakeTempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") + "/gpusim-test-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return buffer.data();
-}
-
 pid_t StartGpusim(const std::vector<std::string>& args, const std::string& dir,
                   const std::string& env, int timeoutSeconds, int* stdoutPipe) {
   std::string outPath = dir + "/.stdout";

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "Support/TempFolder.h"  // MakeTempDir, for the runs' working folders
+
 // Runs the real gpusim with the given arguments (no shell in between) in the
 // working directory `dir`, standard input on the null device, and collects
 // what a user sees. A run still going after `timeoutSeconds` is killed
@@ -29,9 +31,6 @@ GpusimResult RunGpusim(const std::vector<std::string>& args, const std::string& 
 pid_t StartGpusim(const std::vector<std::string>& args, const std::string& dir,
                   const std::string& env = "", int timeoutSeconds = 120,
                   int* stdoutPipe = nullptr);
-
-// A fresh empty directory under the system's temporary directory.
-std::string MakeTempDir();
 
 std::string ReadFile(const std::string& path);
 
