@@ -85,6 +85,18 @@ TEST(VarnexSocket, PollsAndReceivesWithoutWaitingOrReadingPastTheTerminator) {
   EXPECT_EQ(4, p.link.RecvBlock(buf, 63, ";;", 100));
   EXPECT_EQ(VarnexSocket::RecvTimeUp, p.link.LastRecvEnd());
   EXPECT_FALSE(p.link.LastCallFailed());
+  // Bytes already there when the time is up are still taken (a limit of 0
+  // is up at the call): a ";;" that came while the process was stopped
+  // across the limit ends the text, and a part of one is taken whole.
+  p.Write("late;;");
+  EXPECT_EQ(6, p.link.RecvBlock(buf, 63, ";;", 0));
+  EXPECT_STREQ("late;;", buf);
+  EXPECT_EQ(VarnexSocket::RecvTerminated, p.link.LastRecvEnd());
+  p.Write("ab");
+  EXPECT_EQ(2, p.link.RecvBlock(buf, 63, ";;", 0));
+  EXPECT_STREQ("ab", buf);
+  EXPECT_EQ(VarnexSocket::RecvTimeUp, p.link.LastRecvEnd());
+  EXPECT_FALSE(p.link.LastCallFailed());
   // A full buffer stops it, the next byte left unread.
   p.Write("abcdef");
   EXPECT_EQ(4, p.link.RecvBlock(buf, 4, ";;", 5000));

@@ -817,6 +817,8 @@ TEST(EarlierTraces, StayUnlessTheRunStarts) {
 // A file written in place (one with another hard link) gets the whole run,
 // header to closing line, byte for byte what a fresh file of that name
 // gets, and its other name shows it too: the result files and both traces.
+// Its earlier contents are a few KB longer than the run's, so none of them
+// may be left after the run's end.
 TEST(InPlaceFiles, GetTheWholeRunAsNewFilesDo) {
   const std::vector<std::string> names = {"k.csv", "k.bin", "tr.txt", "tr.xml"};
   const std::vector<std::string> args = {"-N", "3", "-n", "2", "-m", "-x", "-f", "tr",
@@ -826,7 +828,10 @@ TEST(InPlaceFiles, GetTheWholeRunAsNewFilesDo) {
   ASSERT_EQ(expected.status, 0) << expected.err;
   std::string dir = MakeTempDir();
   for (const std::string& name : names) {
-    Write(dir + "/" + name, "earlier contents, longer than nothing\n");
+    std::string earlier;
+    while (earlier.size() < ReadFile(fresh + "/" + name).size() + 4096)
+      earlier += "#META_DATA,BATCHES=200 of an earlier, longer run\n";
+    Write(dir + "/" + name, earlier);
     ASSERT_EQ(link((dir + "/" + name).c_str(), (dir + "/" + name + ".2").c_str()), 0);
   }
   GpusimResult r = RunGpusim(args, dir);
