@@ -80,29 +80,35 @@ TEST(VarnexSocket, PollsAndReceivesWithoutWaitingOrReadingPastTheTerminator) {
   EXPECT_EQ(1, p.link.RecvBlock(&next, 1));
   EXPECT_EQ(1, next);
 
-  // A text that never ends stops at its time limit, which is no failure.
-  p.Write("abc;");
-  EXPECT_EQ(4, p.link.RecvBlock(buf, 63, ";;", 100));
-  EXPECT_EQ(VarnexSocket::RecvTimeUp, p.link.LastRecvEnd());
-  EXPECT_FALSE(p.link.LastCallFailed());
-  // Bytes already there when the time is up are still taken (a limit of 0
-  // is up at the call): a ";;" that came while the process was stopped
-  // across the limit ends the text, and a part of one is taken whole.
-  p.Write("late;;");
-  EXPECT_EQ(6, p.link.RecvBlock(buf, 63, ";;", 0));
-  EXPECT_STREQ("late;;", buf);
-  EXPECT_EQ(VarnexSocket::RecvTerminated, p.link.LastRecvEnd());
-  p.Write("ab");
-  EXPECT_EQ(2, p.link.RecvBlock(buf, 63, ";;", 0));
-  EXPECT_STREQ("ab", buf);
-  EXPECT_EQ(VarnexSocket::RecvTimeUp, p.link.LastRecvEnd());
-  EXPECT_FALSE(p.link.LastCallFailed());
-  // A full buffer stops it, the next byte left unread.
-  p.Write("abcdef");
-  EXPECT_EQ(4, p.link.RecvBlock(buf, 4, ";;", 5000));
-  EXPECT_STREQ("abcd", buf);
-  EXPECT_EQ(VarnexSocket::RecvFull, p.link.LastRecvEnd());
-  EXPECT_EQ(2, p.link.RecvBlock(buf, 2));
+  // How a text up to ";;" ends when the bytes are already there; none is a
+  // failure, and nothing past the end is taken. A limit of 0 is up at the
+  // call, yet what has come is still taken: a ";;" that came while the
+  // process was stopped across the limit ends the text.
+  const struct {
+    const char* what;
+    const char* written;
+    int buflen;
+    int limitMs;
+    const char* taken;
+    VarnexSocket::RecvEnd end;
+    int leftOver;  // bytes still unread after it
+  } texts[] = {
+      {"a text that never ends", "abc;", 63, 100, "abc;", VarnexSocket::RecvTimeUp, 0},
+      {"time up at the call, the text whole", "late;;", 63, 0, "late;;", VarnexSocket::RecvTerminated, 0},
+      {"time up at the call, a part", "ab", 63, 0, "ab", VarnexSocket::RecvTimeUp, 0},
+      {"a full buffer", "abcdef", 4, 5000, "abcd", VarnexSocket::RecvFull, 2},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.what);
+    p.Write(t.written);
+    EXPECT_EQ(static_cast<int>(std::strlen(t.taken)), p.link.RecvBlock(buf, t.buflen, ";;", t.limitMs));
+    EXPECT_STREQ(t.taken, buf);
+    EXPECT_EQ(t.end, p.link.LastRecvEnd());
+    EXPECT_FALSE(p.link.LastCallFailed());
+    if (t.leftOver > 0) {
+      EXPECT_EQ(t.leftOver, p.link.RecvBlock(buf, t.leftOver));
+    }
+  }
 
   // The peer's end: readable, then 0 bytes without a failure.
   p.Write("xy;");
